@@ -1,0 +1,68 @@
+// Title records and the program-wide catalogue state of the bookstore.
+#pragma once
+
+#include <array>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+static_assert(sizeof("书") == 3, "literals must be compiled to GBK");
+
+struct Publication {
+    std::string isbn = "00000000";
+    std::string title = "默认书籍";
+    int stock = 0;
+    double price = 0;
+    double lastSaleAmount = 0;
+
+    Publication() = default;
+    Publication(std::string isbn, std::string title, int stock, double price);
+
+    // Takes copies out of stock and books the sale in the running total.
+    void sell(int quantity);
+};
+
+struct Book : Publication {
+    std::string author;
+
+    Book() = default;
+    Book(int stock, std::string isbn, std::string title, double price, std::string author);
+};
+
+struct Periodical : Publication {
+    std::string publisher;
+
+    Periodical() = default;
+    Periodical(int stock, std::string isbn, std::string title, double price, std::string publisher);
+};
+
+// The kind-specific text field: author of a book, publisher of a periodical.
+inline std::string& extraField(Book& book) { return book.author; }
+inline const std::string& extraField(const Book& book) { return book.author; }
+inline std::string& extraField(Periodical& periodical) { return periodical.publisher; }
+inline const std::string& extraField(const Periodical& periodical) { return periodical.publisher; }
+
+// One fixed-width row; also adds the left flag to the console's format state.
+std::ostream& writeTitleRow(std::ostream& out, const Book& book);
+std::ostream& writeTitleRow(std::ostream& out, const Periodical& periodical);
+
+constexpr int titleCapacity = 10000;
+constexpr int accountSlots = 5;
+
+struct Catalogue {
+    std::array<Book, titleCapacity> books;
+    int bookCount = 2;
+    std::array<Periodical, titleCapacity> periodicals;
+    int periodicalCount = 2;
+    double salesTotal = 0;
+    bool salesRecorded = false;
+    std::array<std::string, accountSlots> AccountList;  // slots 1 to 5
+    std::string currentUser;
+    std::optional<int> loginSlot;  // none for the default account
+    std::fstream dataFile;  // ID.txt and the stock export, one at a time
+
+    Catalogue();
+};
+
+extern Catalogue catalogue;

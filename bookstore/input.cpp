@@ -1,0 +1,50 @@
+#include "input.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+
+void endOfInput() { std::exit(0); }
+
+namespace {
+
+template <typename Number>
+std::optional<Number> readNumber() {
+    Number value{};
+    if (std::cin >> value) return value;
+    if (std::cin.eof()) endOfInput();
+    std::cin.clear();
+    std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    return std::nullopt;
+}
+
+template <typename Number>
+Number askNumber(const char* prompt) {
+    for (;;) {
+        std::cout << prompt;
+        if (auto value = readNumber<Number>()) return *value;
+        reportInvalidValue();
+    }
+}
+
+}  // namespace
+
+std::optional<int> readInt() { return readNumber<int>(); }
+std::optional<double> readDouble() { return readNumber<double>(); }
+
+std::string readWord() {
+    std::string word;
+    if (!(std::cin >> word)) endOfInput();
+    return word;
+}
+
+char readAnswer() {
+    char answer = 0;
+    if (!(std::cin >> answer)) endOfInput();
+    return answer;
+}
+
+int askInt(const char* prompt) { return askNumber<int>(prompt); }
+double askDouble(const char* prompt) { return askNumber<double>(prompt); }
+
+void reportInvalidValue() { std::cerr << "非法值，请重新输入。" << std::endl; }

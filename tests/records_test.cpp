@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "catalogue.h"
+
+namespace {
+
+// Captures the console and gives every test a console with no adjustment set.
+class ConsoleCapture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedBuf_ = std::cout.rdbuf(console_.rdbuf());
+        savedErr_ = std::cerr.rdbuf(errors_.rdbuf());
+        savedFlags_ = std::cout.flags();
+        std::cout.flags(std::ios::dec | std::ios::skipws);
+        catalogue.salesTotal = 0;
+        catalogue.salesRecorded = false;
+    }
+    void TearDown() override {
+        std::cout.rdbuf(savedBuf_);
+        std::cerr.rdbuf(savedErr_);
+        std::cout.flags(savedFlags_);
+    }
+    std::ostringstream console_, errors_;
+
+private:
+    std::streambuf* savedBuf_ = nullptr;
+    std::streambuf* savedErr_ = nullptr;
+    std::ios::fmtflags savedFlags_{};
+};
+
+using Sell = ConsoleCapture;
+
+struct SellCase {
+    const char* name;
+    int stock;
+    double price;
+    int quantity;
+    int stockAfter;
+    double amount;
+    bool recorded;
+    const char* out;
+    const char* err;
+};
+
+TEST_F(Sell, TakesCopiesAndBooksTheAmount) {
+    const SellCase cases[] = {
+        {"whole stock", 190, 25, 190, 0, 4750, true, "销售成功！目前库存为：0\n销售额为：4750\n", ""},
+        {"one too many", 3, 25, 4, 3, 0, false, "", "库存不足，请检查，目前库存仅有3。\n"},
+        {"zero copies", 3, 25, 0, 3, 0, true, "销售成功！目前库存为：3\n销售额为：0\n", ""},
+        {"negative quantity", 3, 2.5, -2, 5, -5, true, "销售成功！目前库存为：5\n销售额为：-5\n", ""},
+        {"fractional price", 10, 32.5, 1, 9, 32.5, true, "销售成功！目前库存为：9\n销售额为：32.5\n", ""},
+        {"exponent notation", 2000000, 1.25, 2000000, 0, 2.5e6, true, "销售成功！目前库存为：0\n销售额为：2.5e+06\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        console_.str("");
+        errors_.str("");
+        catalogue.salesTotal = 0;
+        catalogue.salesRecorded = false;
+        Book book(c.stock, "1", "t", c.price, "a");
+        book.sell(c.quantity);
+        EXPECT_EQ(book.stock, c.stockAfter);
+        EXPECT_EQ(book.lastSaleAmount, c.amount);
+        EXPECT_EQ(catalogue.salesTotal, c.amount);
+        EXPECT_EQ(catalogue.salesRecorded, c.recorded);
+        EXPECT_EQ(console_.str(), c.out);
+        EXPECT_EQ(errors_.str(), c.err);
+    }
+}
+
+TEST_F(Sell, SalesAddUpAndRefusalKeepsTheRecord) {
+    Periodical periodical(10, "1", "t", 25, "p");
+    periodical.sell(2);
+    periodical.sell(2);
+    EXPECT_EQ(catalogue.salesTotal, 100);
+    EXPECT_EQ(periodical.lastSaleAmount, 50);
+    periodical.sell(7);
+    EXPECT_EQ(periodical.stock, 6);
+    EXPECT_EQ(periodical.lastSaleAmount, 50);
+    EXPECT_EQ(catalogue.salesTotal, 100);
+}
+
+using WriteTitleRow = ConsoleCapture;
+
+const std::string defaultRowLeft =
+    "00000000\t默认书籍" + std::string(17, ' ') + std::string(20, ' ') + "0" + std::string(14, ' ') + "0" +
+    std::string(14, ' ') + "\n";
+const std::string defaultRowRight =
+    "00000000\t" + std::string(17, ' ') + "默认书籍" + std::string(20, ' ') + std::string(14, ' ') + "0" +
+    std::string(14, ' ') + "0\n";
+
+TEST_F(WriteTitleRow, ConsoleRowsFollowTheSharedAdjustment) {
+    struct Case {
+        const char* name;
+        std::ios::fmtflags before;
+        const std::string& row;
+    } const cases[] = {
+        {"no adjustment yet: the row adds left", {}, defaultRowLeft},
+        {"right already set: left is only added", std::ios::right, defaultRowRight},
+        {"internal set by the sales screen", std::ios::internal, defaultRowRight},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        console_.str("");
+        std::cout.flags(std::ios::dec | std::ios::skipws | c.before);
+        writeTitleRow(std::cout, Book());
+        EXPECT_EQ(console_.str(), c.row);
+        EXPECT_EQ(std::cout.flags() & std::ios::adjustfield, c.before | std::ios::left);
+    }
+}
+
+TEST_F(WriteTitleRow, FileRowsAreRightAdjustedAndMarkOnlyTheConsole) {
+    std::ostringstream file;
+    EXPECT_EQ(&writeTitleRow(file, Periodical()), &file);
+    EXPECT_EQ(file.str(), defaultRowRight);
+    EXPECT_EQ(file.flags() & std::ios::adjustfield, std::ios::fmtflags{});
+    EXPECT_EQ(std::cout.flags() & std::ios::adjustfield, std::ios::left);
+    EXPECT_EQ(console_.str(), "");
+}
+
+TEST_F(WriteTitleRow, LongValuesPushTheNextColumns) {
+    Book book(7, "9787302257646", "一二三四五六七八九十十一十二十三", 25.5, "作者");
+    writeTitleRow(std::cout, book);
+    EXPECT_EQ(console_.str(), "9787302257646\t一二三四五六七八九十十一十二十三作者" + std::string(16, ' ') + "25.5" +
+                                  std::string(11, ' ') + "7" + std::string(14, ' ') + "\n");
+}
+
+TEST(Catalogue, StartsWithTheFourSeedTitles) {
+    const auto freshCatalogue = std::make_unique<Catalogue>();  // too large for the stack
+    const Catalogue& fresh = *freshCatalogue;
+    EXPECT_EQ(fresh.bookCount, 2);
+    EXPECT_EQ(fresh.periodicalCount, 2);
+    const struct {
+        const Publication& record;
+        const std::string& extra;
+        const char *title, *extraText, *isbn;
+        double price;
+        int stock;
+    } seeds[] = {
+        {fresh.books[0], fresh.books[0].author, "程序设计基础", "张三", "9787302257646", 25, 190},
+        {fresh.books[1], fresh.books[1].author, "单片机技术及应用", "李四", "9787302219972", 32, 182},
+        {fresh.periodicals[0], fresh.periodicals[0].publisher, "电脑爱好者", "北京大学出版社", "9787302257611", 32, 200},
+        {fresh.periodicals[1], fresh.periodicals[1].publisher, "无线电年刊", "松涛山房出版社", "9787302257622", 35, 190},
+    };
+    for (const auto& seed : seeds) {
+        SCOPED_TRACE(seed.title);
+        EXPECT_EQ(seed.record.title, seed.title);
+        EXPECT_EQ(seed.extra, seed.extraText);
+        EXPECT_EQ(seed.record.isbn, seed.isbn);
+        EXPECT_EQ(seed.record.price, seed.price);
+        EXPECT_EQ(seed.record.stock, seed.stock);
+        EXPECT_EQ(seed.record.lastSaleAmount, 0);
+    }
+    EXPECT_EQ(fresh.books[2].title, "默认书籍");
+    EXPECT_EQ(fresh.periodicals[titleCapacity - 1].isbn, "00000000");
+    EXPECT_EQ(fresh.salesTotal, 0);
+    EXPECT_FALSE(fresh.salesRecorded);
+    EXPECT_FALSE(fresh.loginSlot);
+    for (const auto& slot : fresh.AccountList) EXPECT_EQ(slot, "");
+}
+
+}  // namespace
