@@ -1,0 +1,150 @@
+// Random console scripts and files under fixed seeds: whatever is typed, the
+// programs must not crash, hang or end with an unexpected status, and every
+// file they write must keep its format.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+
+#include "run_program.h"
+
+namespace {
+
+using testing_support::RunResult;
+using testing_support::Scratch;
+
+using Rng = std::mt19937;
+
+template <typename T, size_t N>
+const T& pick(Rng& rng, const T (&choices)[N]) {
+    return choices[std::uniform_int_distribution<size_t>(0, N - 1)(rng)];
+}
+
+bool chance(Rng& rng, double p) { return std::bernoulli_distribution(p)(rng); }
+
+std::string longWord(Rng& rng) {
+    static const char* const pieces[] = {"a", "中", "\xff", "9"};
+    const size_t length = std::uniform_int_distribution<size_t>(100, 5000)(rng);
+    std::string word;
+    while (word.size() < length) word += pick(rng, pieces);
+    return word;
+}
+
+// Words that make sense somewhere, mixed with words that make sense nowhere.
+std::string randomWord(Rng& rng, const std::vector<std::string>& likely) {
+    static const char* const odd[] = {
+        "-1",          "11",      "3",         "99999999999", "-99999999999", "2147483648", "25.5", "1e300", "-0.0",
+        "1e-320",      "abc",     "x",         "Y",           "y",            "N",          "张三", "程序设计基础",
+        "9787302257646", "北京大学出版社", "\x81", "\xff\xfe", "\xa1", "\x01\x02", "\x1b[A", "\x7f", "选此项以新建账户",
+        "0",           "00",      "+5",        "5x",          "",
+    };
+    const int kind = std::uniform_int_distribution<int>(0, 19)(rng);
+    if (kind < 12) return likely[std::uniform_int_distribution<size_t>(0, likely.size() - 1)(rng)];
+    if (kind < 19) return pick(rng, odd);
+    return longWord(rng);
+}
+
+std::string randomScript(Rng& rng, const std::vector<std::string>& likely) {
+    static const char* const separators[] = {"\n", "\n", "\n", " ", "\t", "\r\n"};
+    const int words = std::uniform_int_distribution<int>(0, 120)(rng);
+    std::string script;
+    for (int i = 0; i < words; ++i) script += randomWord(rng, likely) + pick(rng, separators);
+    // End of input anywhere, even inside a word.
+    if (chance(rng, 0.3)) script.resize(std::uniform_int_distribution<size_t>(0, script.size())(rng));
+    return script;
+}
+
+bool sanitizerSpoke(const std::string& err) {
+    return err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+}
+
+void expectAccountFile(const std::string& text) {
+    EXPECT_TRUE(text.empty() || text.back() == '\n') << "ID.txt lacks its last line end";
+    const auto slots = lines(text);
+    EXPECT_EQ(slots.size(), 5u) << "ID.txt holds " << slots.size() << " lines";
+    for (const auto& slot : slots) EXPECT_EQ(slot.find_first_of(" \t\r\n"), std::string::npos) << slot;
+}
+
+void expectStockFile(const std::string& text, const std::string& header) {
+    static const std::regex row(R"([^\s]+\t *[^\s]+ *[^\s]* +[-+0-9.e]+ +-?[0-9]+)");
+    const auto rows = lines(text);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], header);
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_TRUE(std::regex_match(rows[i], row)) << rows[i];
+}
+
+void expectSalesFile(const std::string& text) {
+    static const std::regex total(R"(总销售额：-?[0-9.e+-]+\n)");
+    EXPECT_TRUE(std::regex_match(text, total)) << text;
+}
+
+std::string pad(const std::string& text, size_t width) {
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+const std::string bookHeader = "ISBN\t\t" + pad("书名", 25) + pad("作者", 20) + pad("价格", 15) + pad("库存", 15);
+const std::string periodicalHeader =
+    "ISBN\t\t" + pad("期刊名", 25) + pad("出版社", 20) + pad("价格", 20) + pad("库存", 15);
+
+// Lays out an account file and gives its bytes, so a rewrite can be told apart.
+std::optional<std::string> prepareAccounts(Rng& rng, const Scratch& scratch) {
+    std::optional<std::string> accounts;
+    switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+    case 0: return std::nullopt;  // no account file: the default account
+    case 1: std::filesystem::create_symlink("missing/ID.txt", scratch.dir() / "ID.txt"); return std::nullopt;
+    case 2: accounts = "a\nb\n"; break;
+    case 3: accounts = "\xff\xfe\n\x81\n" + longWord(rng) + "\nd\ne\nf\n"; break;
+    default: accounts = "a\nb\nc\nd\n选此项以新建账户\n";
+    }
+    scratch.write("ID.txt", *accounts);
+    return accounts;
+}
+
+void checkBookstoreRun(const RunResult& result, const Scratch& scratch, const std::optional<std::string>& accounts) {
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_FALSE(sanitizerSpoke(result.err)) << result.err;
+    EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1 || result.exitCode == 3) << result.exitCode;
+    if (result.exitCode == 1) {
+        EXPECT_NE(result.err.find("保存失败"), std::string::npos);
+    }
+    if (std::filesystem::is_regular_file(scratch.dir() / "ID.txt") && scratch.read("ID.txt") != accounts) {
+        expectAccountFile(scratch.read("ID.txt"));
+    }
+    if (scratch.has("书籍.txt")) expectStockFile(scratch.read("书籍.txt"), bookHeader);
+    if (scratch.has("期刊.txt")) expectStockFile(scratch.read("期刊.txt"), periodicalHeader);
+    if (scratch.has("销售额.txt")) expectSalesFile(scratch.read("销售额.txt"));
+}
+
+const std::vector<std::string> bookstoreWords = {
+    "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "1", "2", "1", "2", "6", "5", "7", "10", "Y", "y", "N", "0", "5", "200",
+};
+
+constexpr int scriptsPerShard = 250;
+
+class BookstoreRobustness : public ::testing::TestWithParam<int> {};
+
+TEST_P(BookstoreRobustness, SurvivesRandomScripts) {
+    Rng rng(static_cast<Rng::result_type>(GetParam()));
+    for (int run = 0; run < scriptsPerShard; ++run) {
+        Scratch scratch;
+        const auto accounts = prepareAccounts(rng, scratch);
+        const std::string script = randomScript(rng, bookstoreWords);
+        SCOPED_TRACE(::testing::Message() << "seed " << GetParam() << " run " << run << " script: " << script);
+        checkBookstoreRun(testing_support::runProgram(BOOKSTORE_EXE, scratch, script), scratch, accounts);
+        if (HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BookstoreRobustness, ::testing::Range(1, 11));
+
+}  // namespace
