@@ -3,6 +3,7 @@
 
 #include <array>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -48,12 +49,43 @@ std::ostream& writeTitleRow(std::ostream& out, const Book& book);
 std::ostream& writeTitleRow(std::ostream& out, const Periodical& periodical);
 
 constexpr int titleCapacity = 10000;
+
+// A fixed array of records in which every slot reads as a default record
+// until written. Slots are built on first touch, so the thousands of unused
+// ones cost nothing at start.
+template <typename Record, int capacity>
+class TitleArray {
+public:
+    TitleArray() = default;
+    TitleArray(const TitleArray&) = delete;
+    TitleArray& operator=(const TitleArray&) = delete;
+    ~TitleArray() {
+        for (int i = 0; i < built_; ++i) slot(i).~Record();
+    }
+
+    Record& operator[](int index) { return touch(index); }
+    const Record& operator[](int index) const { return touch(index); }
+    static constexpr int size() { return capacity; }
+
+private:
+    Record& touch(int index) const {
+        while (built_ <= index) new (&storage_[built_++]) Record();
+        return slot(index);
+    }
+    Record& slot(int index) const { return *std::launder(reinterpret_cast<Record*>(&storage_[index])); }
+
+    struct alignas(Record) Slot {
+        unsigned char bytes[sizeof(Record)];
+    };
+    mutable Slot storage_[capacity];
+    mutable int built_ = 0;
+};
 constexpr int accountSlots = 5;
 
 struct Catalogue {
-    std::array<Book, titleCapacity> books;
+    TitleArray<Book, titleCapacity> books;
     int bookCount = 2;
-    std::array<Periodical, titleCapacity> periodicals;
+    TitleArray<Periodical, titleCapacity> periodicals;
     int periodicalCount = 2;
     double salesTotal = 0;
     bool salesRecorded = false;
