@@ -46,6 +46,76 @@ inline const std::string missingAccounts =
 inline const std::string invalidValue = "非法值，请重新输入。\n";
 inline const std::string sampleAccounts = "a\nb\nc\nd\n选此项以新建账户\n";
 
+// Where a padded field gets its spaces: after the text on the console once a
+// table has added the left flag; before it in the export files, before the
+// first table, and for good once the sales screen has set internal.
+enum class Fill { after, before };
+
+inline std::string field(const std::string& text, size_t width, Fill fill) {
+    if (text.size() >= width) return text;  // widths count GBK bytes
+    const std::string spaces(width - text.size(), ' ');
+    return fill == Fill::after ? text + spaces : spaces + text;
+}
+
+// A title as the tables show it; price and stock as the stream writes them.
+struct Title {
+    std::string isbn, title, extra, price, stock;
+};
+
+inline std::string titleRow(const Title& t, Fill fill = Fill::after) {
+    return t.isbn + "\t" + field(t.title, 25, fill) + field(t.extra, 20, fill) + field(t.price, 15, fill) +
+           field(t.stock, 15, fill) + "\n";
+}
+
+inline const std::vector<Title> seedBooks = {
+    {"9787302257646", "程序设计基础", "张三", "25", "190"},
+    {"9787302219972", "单片机技术及应用", "李四", "32", "182"},
+};
+inline const std::vector<Title> seedPeriodicals = {
+    {"9787302257611", "电脑爱好者", "北京大学出版社", "32", "200"},
+    {"9787302257622", "无线电年刊", "松涛山房出版社", "35", "190"},
+};
+
+inline std::string stockTable(const std::string& titleLine, const std::string& name, const std::string& extra,
+                              const std::vector<Title>& rows, Fill fill) {
+    std::string text = titleLine + "\n序号\tISBN\t\t" + field(name, 25, fill) + field(extra, 20, fill) +
+                       field("价格", 15, fill) + field("库存", 15, fill) + "\n";
+    for (size_t i = 0; i < rows.size(); ++i) text += std::to_string(i + 1) + "\t" + titleRow(rows[i], fill);
+    return text + "\n";
+}
+
+inline std::string bookTable(const std::vector<Title>& rows, Fill fill = Fill::after) {
+    return stockTable("———————— 书籍类 ————————", "书名", "作者", rows, fill);
+}
+
+inline std::string periodicalTable(const std::vector<Title>& rows, Fill fill = Fill::after) {
+    return stockTable("———————— 期刊类 ————————", "期刊名", "出版社", rows, fill);
+}
+
+// The export files: no number column, every field right-adjusted.
+inline std::string bookFile(const std::vector<Title>& rows) {
+    const Fill r = Fill::before;
+    std::string text = "ISBN\t\t" + field("书名", 25, r) + field("作者", 20, r) + field("价格", 15, r) +
+                       field("库存", 15, r) + "\n";
+    for (const auto& row : rows) text += titleRow(row, r);
+    return text;
+}
+
+inline std::string periodicalFile(const std::vector<Title>& rows) {
+    const Fill r = Fill::before;
+    std::string text = "ISBN\t\t" + field("期刊名", 25, r) + field("出版社", 20, r) + field("价格", 20, r) +
+                       field("库存", 15, r) + "\n";
+    for (const auto& row : rows) text += titleRow(row, r);
+    return text;
+}
+
+// The four lines that open a kind menu or the restocking and selling screens.
+inline std::string kindHeader(const std::string& heading, Fill fill) {
+    std::string text = heading + "\n";  // wider than its field of 20
+    for (const char* option : {"1.书籍类", "2.期刊类", "0.退出该操作"}) text += field(option, 20, fill) + "\n";
+    return text;
+}
+
 inline testing_support::RunResult runBookstore(const testing_support::Scratch& scratch, const std::string& input) {
     return testing_support::runProgram(BOOKSTORE_EXE, scratch, input);
 }

@@ -1,0 +1,70 @@
+// Part 1.9: the restocking and selling screens.
+#include <iomanip>
+#include <iostream>
+
+#include "input.h"
+#include "operations.h"
+#include "shelf.h"
+
+namespace {
+
+struct KindWords {
+    void (*listTable)();
+    const char* numberPrompt;
+    const char* quantityPrompt;
+};
+
+struct ScreenWords {
+    const char* heading;
+    const char* kindPrompt;
+    KindWords books;
+    KindWords periodicals;
+    void (*act)(Publication& record, int quantity);
+};
+
+void restock(Publication& record, int quantity) {
+    record.stock += quantity;  // any quantity, negative ones too
+    std::cout << "库存增加成功！目前库存为：" << record.stock << std::endl;
+}
+
+void sellCopies(Publication& record, int quantity) { record.sell(quantity); }
+
+const ScreenWords restocking{">>>>>>>>>>入库书刊<<<<<<<<<<", "要对哪类进行入库操作（输入0返回主菜单）:",
+                             {listBooks, "要操作的书籍编号是：", "要增加的库存量是："},
+                             {listPeriodicals, "要操作的期刊编号是：", "要增加的库存量是："}, restock};
+const ScreenWords selling{">>>>>>>>>>销售书刊<<<<<<<<<<", "要对哪类进行销售操作（输入0返回主菜单）:",
+                          {listBooks, "要操作的书籍序号是：", "销售的库存量是："},
+                          {listPeriodicals, "要操作的期刊序号是：", "要销售的库存量是："}, sellCopies};
+
+template <typename Record>
+void actOnTitle(const Shelf<Record>& shelf, const KindWords& words, void (*act)(Publication&, int)) {
+    words.listTable();
+    std::cout << words.numberPrompt;
+    Record* record = shelf.numbered(readInt().value_or(0));  // not a number: a wrong number
+    if (!record) {
+        std::cerr << "序号错误，请检查。" << std::endl;
+        return;
+    }
+    act(*record, askInt(words.quantityPrompt));
+}
+
+void runScreen(const ScreenWords& screen) {
+    // Filled on the side the console's shared adjustment gives (Overview).
+    for (const char* line : {screen.heading, "1.书籍类", "2.期刊类", "0.退出该操作"})
+        std::cout << std::setw(20) << line << std::endl;
+    for (;;) {
+        std::cout << screen.kindPrompt;
+        switch (readInt().value_or(-1)) {
+        case 0: return;
+        case 1: actOnTitle(bookShelf(), screen.books, screen.act); break;
+        case 2: actOnTitle(periodicalShelf(), screen.periodicals, screen.act); break;
+        default: reportInvalidValue();
+        }
+    }
+}
+
+}  // namespace
+
+void restockTitles() { runScreen(restocking); }
+
+void sellTitles() { runScreen(selling); }

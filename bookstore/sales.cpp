@@ -1,0 +1,46 @@
+// Part 1.10: the running sales total and its export to 销售额.txt.
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+
+#include "input.h"
+#include "operations.h"
+#include "catalogue.h"
+
+namespace {
+
+const char* const rule = "------------------------------------------";
+const char* const salesFile = "销售额.txt";
+
+// Writes the one line of the sales export; false when the file could not be
+// opened or written.
+bool exportSales() {
+    std::ofstream file(salesFile);
+    file << "总销售额：" << catalogue.salesTotal << std::endl;
+    file.close();
+    return !file.fail();
+}
+
+}  // namespace
+
+void salesReport() {
+    if (!catalogue.salesRecorded) {
+        std::cerr << "无任何销售记录！" << std::endl;
+        return;
+    }
+    std::cout << rule << std::endl;
+    // Internal stays set on the console for the rest of the run (Overview).
+    std::cout << std::setw(25);
+    std::cout.setf(std::ios::internal, std::ios::adjustfield);
+    std::cout << "销售统计" << std::endl;
+    std::cout << "总销售额：" << catalogue.salesTotal << std::endl;
+    std::cout << "是否将销售额导出至文件？（Y/N）";
+    const char answer = readAnswer();
+    if (answer == 'Y' || answer == 'y') {
+        if (exportSales())
+            std::cout << "导出成功！" << std::endl;
+        else
+            std::cerr << "无法写入文件'" << salesFile << "'，导出失败。" << std::endl;
+    }
+    std::cout << rule << std::endl;
+}
