@@ -3,10 +3,10 @@
 
 #include <array>
 #include <fstream>
-#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 static_assert(sizeof("书") == 3, "literals must be compiled to GBK");
 
@@ -52,33 +52,23 @@ constexpr int titleCapacity = 10000;
 
 // A fixed array of records in which every slot reads as a default record
 // until written. Slots are built on first touch, so the thousands of unused
-// ones cost nothing at start.
+// ones cost nothing at start; the storage is reserved once and never moves.
 template <typename Record, int capacity>
 class TitleArray {
 public:
-    TitleArray() = default;
-    TitleArray(const TitleArray&) = delete;
-    TitleArray& operator=(const TitleArray&) = delete;
-    ~TitleArray() {
-        for (int i = 0; i < built_; ++i) slot(i).~Record();
-    }
+    TitleArray() { slots_.reserve(capacity); }
 
     Record& operator[](int index) { return touch(index); }
     const Record& operator[](int index) const { return touch(index); }
-    static constexpr int size() { return capacity; }
+    // The built slots, contiguous; every slot in use is built.
+    Record* data() { return slots_.data(); }
 
 private:
     Record& touch(int index) const {
-        while (built_ <= index) new (&storage_[built_++]) Record();
-        return slot(index);
+        if (index >= static_cast<int>(slots_.size())) slots_.resize(static_cast<size_t>(index) + 1);
+        return slots_[static_cast<size_t>(index)];
     }
-    Record& slot(int index) const { return *std::launder(reinterpret_cast<Record*>(&storage_[index])); }
-
-    struct alignas(Record) Slot {
-        unsigned char bytes[sizeof(Record)];
-    };
-    mutable Slot storage_[capacity];
-    mutable int built_ = 0;
+    mutable std::vector<Record> slots_;
 };
 constexpr int accountSlots = 5;
 

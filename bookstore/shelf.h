@@ -3,14 +3,13 @@
 // once over a Shelf and the public functions of operations.h pick the kind.
 #pragma once
 
-#include <array>
 #include <utility>
 
 #include "catalogue.h"
 
 template <typename Record>
 struct Shelf {
-    std::array<Record, titleCapacity>& records;
+    TitleArray<Record, titleCapacity>& records;
     int& count;
 
     Record* begin() const { return records.data(); }
