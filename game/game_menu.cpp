@@ -1,0 +1,66 @@
+#include "game_menu.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "console.h"
+
+namespace {
+
+// A read that finds no number counts as 0, and the failed input is kept,
+// so the menu above ends too instead of repeating.
+int readChoice() {
+    int choice = 0;
+    return std::cin >> choice ? choice : 0;
+}
+
+void showMainMenu(const Graph& graph) {
+    const std::string rule(101, '-');
+    std::cout << " 欢迎来到远征秘境游戏, 地图数据已读取，游戏地图如下（括号内为财富值）：" << std::endl
+              << rule << std::endl;
+    graph.printGraph();
+    std::cout << "勇士初始在A城堡，到达P城堡即胜利，若HP归零则失败。" << std::endl
+              << rule << std::endl
+              << "-----------游戏玩法------------" << std::endl
+              << "1.开始游戏" << std::endl
+              << "2.最优路线" << std::endl
+              << "0.离开游戏" << std::endl
+              << "请选择：";
+}
+
+void showRouteMenu() {
+    std::cout << "===最优路线寻找===" << std::endl
+              << "1.生命值最高" << std::endl
+              << "2.财富值最高" << std::endl
+              << "0.返回上层子菜单" << std::endl
+              << "请输入：";
+}
+
+}  // namespace
+
+void GameMenu::mainMenu(Graph graph) {
+    for (;;) {
+        console::clearScreen();
+        showMainMenu(graph);
+        switch (readChoice()) {
+        case 0: std::exit(0);
+        case 1: play(graph); break;
+        case 2: routeMenu(graph); break;
+        default: std::cout << "输入有误，游戏结束。";
+        }
+    }
+}
+
+void GameMenu::routeMenu(Graph graph) {
+    for (;;) {
+        console::clearScreen();
+        showRouteMenu();
+        switch (readChoice()) {
+        case 0: return;
+        case 1: showBestHp(graph); break;
+        case 2: showBestWealth(graph); break;
+        default: std::cout << "输入有误，请重新输入！" << std::endl;
+        }
+    }
+}

@@ -1,0 +1,18 @@
+// The player's state during one game.
+#pragma once
+
+// HP and wealth are kept wider than the map's 32-bit values, so that no
+// sequence of moves on any map can overflow them.
+struct Warrior {
+    long long hp = 100;
+    long long wealth = 0;
+    char position = 'A';
+
+    char getPosition() const { return position; }
+    void loseHp(int amount) { hp -= amount; }
+    void gainWealth(int amount) { wealth += amount; }
+    void moveTo(char castle, int danger, int castleWealth);
+    bool isDead() const { return hp <= 0; }
+    bool hasWon() const { return position == 'P'; }
+    void printStatus() const;
+};
