@@ -1,4 +1,4 @@
-// Part 1.6: entering a new title at the end of its kind's array.
+// Entering a new title at the end of its kind's array.
 #include <iostream>
 
 #include "input.h"

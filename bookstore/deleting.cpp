@@ -1,4 +1,4 @@
-// Part 1.7: finding titles by an exact word and deleting them one by one.
+// Finding titles by an exact word and deleting them one by one.
 #include <iostream>
 
 #include "input.h"

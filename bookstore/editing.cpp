@@ -1,4 +1,4 @@
-// Part 1.8: changing one field of one title.
+// Changing one field of one title.
 #include <iostream>
 
 #include "input.h"

@@ -1,4 +1,4 @@
-// Part 1.5: the two stock tables on the console and the stock export.
+// The two stock tables on the console and the stock export.
 #include <iomanip>
 #include <iostream>
 
@@ -57,7 +57,7 @@ void listPeriodicals() { listTable(periodicalShelf(), "———————— 
 
 void exportStock() {
     const bool books = exportFile(bookShelf(), "书籍.txt", bookColumns);
-    std::cout.setf(std::ios::left);  // Part 1.5 step 5: added whether or not a file can be written
+    std::cout.setf(std::ios::left);  // the console gets the flag whether or not a file can be written
     const bool periodicals = exportFile(periodicalShelf(), "期刊.txt", periodicalColumns);
     if (books && periodicals) std::cout << "已成功输出为'书籍.txt'与'期刊.txt'" << std::endl;
 }

@@ -1,10 +1,10 @@
-// Part 1.9: the restocking and selling screens.
-#include <iomanip>
+// The restocking and selling screens.
 #include <iostream>
 
 #include "input.h"
 #include "operations.h"
 #include "shelf.h"
+#include "store.h"
 
 namespace {
 
@@ -49,18 +49,9 @@ void actOnTitle(const Shelf<Record>& shelf, const KindWords& words, void (*act)(
 }
 
 void runScreen(const ScreenWords& screen) {
-    // Filled on the side the console's shared adjustment gives (Overview).
-    for (const char* line : {screen.heading, "1.书籍类", "2.期刊类", "0.退出该操作"})
-        std::cout << std::setw(20) << line << std::endl;
-    for (;;) {
-        std::cout << screen.kindPrompt;
-        switch (readInt().value_or(-1)) {
-        case 0: return;
-        case 1: actOnTitle(bookShelf(), screen.books, screen.act); break;
-        case 2: actOnTitle(periodicalShelf(), screen.periodicals, screen.act); break;
-        default: reportInvalidValue();
-        }
-    }
+    kindMenu(
+        screen.heading, screen.kindPrompt, [&] { actOnTitle(bookShelf(), screen.books, screen.act); },
+        [&] { actOnTitle(periodicalShelf(), screen.periodicals, screen.act); });
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Part 1.10: the running sales total and its export to 销售额.txt.
+// The running sales total and its export to 销售额.txt.
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -29,7 +29,7 @@ void salesReport() {
         return;
     }
     std::cout << rule << std::endl;
-    // Internal stays set on the console for the rest of the run (Overview).
+    // Internal stays set on the console for the rest of the run.
     std::cout << std::setw(25);
     std::cout.setf(std::ios::internal, std::ios::adjustfield);
     std::cout << "销售统计" << std::endl;

@@ -13,24 +13,6 @@ namespace {
 
 const char* const emDashRule = "————————————————";
 
-// Items 2 and 3 first ask which kind to work on, until 0.
-void kindMenu(const char* header, const char* prompt, void (*bookOperation)(), void (*periodicalOperation)()) {
-    std::cout << std::setw(20) << header << std::endl;
-    for (const char* option : {"1.书籍类", "2.期刊类", "0.退出该操作"})
-        std::cout << std::setw(20) << option << std::endl;
-    for (;;) {
-        std::cout << prompt;
-        auto choice = readInt();
-        if (choice == 0) return;
-        if (choice == 1)
-            bookOperation();
-        else if (choice == 2)
-            periodicalOperation();
-        else
-            reportInvalidValue();
-    }
-}
-
 void showMenu() {
     std::cout << std::setw(20) << emDashRule << std::endl;
     std::cout << "当前用户：" << catalogue.currentUser << std::endl;
@@ -42,6 +24,21 @@ void showMenu() {
 }
 
 }  // namespace
+
+void kindMenu(const char* heading, const char* prompt, const std::function<void()>& onBooks,
+              const std::function<void()>& onPeriodicals) {
+    for (const char* line : {heading, "1.书籍类", "2.期刊类", "0.退出该操作"})
+        std::cout << std::setw(20) << line << std::endl;
+    for (;;) {
+        std::cout << prompt;
+        switch (readInt().value_or(-1)) {
+        case 0: return;
+        case 1: onBooks(); break;
+        case 2: onPeriodicals(); break;
+        default: reportInvalidValue();
+        }
+    }
+}
 
 void showBanner() {
     const char* const rule = "===============================";
