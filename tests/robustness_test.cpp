@@ -3,7 +3,10 @@
 // file they write must keep its format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <regex>
@@ -146,5 +149,77 @@ TEST_P(BookstoreRobustness, SurvivesRandomScripts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BookstoreRobustness, ::testing::Range(1, 11));
+
+std::string randomNumber(Rng& rng) {
+    static const char* const extremes[] = {"2147483647", "-2147483648", "99999999999", "-1", "0", "100", "101", "x"};
+    if (chance(rng, 0.15)) return pick(rng, extremes);
+    return std::to_string(std::uniform_int_distribution<int>(-20, 60)(rng));
+}
+
+std::string randomLetter(Rng& rng) {
+    static const char* const odd[] = {"Z", "a", "\xc1", "0", "?", ""};
+    if (chance(rng, 0.1)) return pick(rng, odd);
+    return std::string(1, static_cast<char>('A' + std::uniform_int_distribution<int>(0, 15)(rng)));
+}
+
+// A map of random counts, letters and values, right or wrong in any place.
+std::string randomMap(Rng& rng) {
+    const int castles = std::uniform_int_distribution<int>(-2, 110)(rng);
+    const int roads = std::uniform_int_distribution<int>(-2, 200)(rng);
+    std::string map = std::to_string(castles) + " " + std::to_string(roads) + "\n";
+    for (int i = 0; i < castles; ++i) map += randomLetter(rng) + " " + randomNumber(rng) + "\n";
+    for (int i = 0; i < roads; ++i) {
+        const int within = std::max(castles, 1);
+        map += (chance(rng, 0.95) ? std::to_string(std::uniform_int_distribution<int>(0, within - 1)(rng))
+                                  : randomNumber(rng)) +
+               " " + std::to_string(std::uniform_int_distribution<int>(0, within - 1)(rng)) + " " +
+               randomNumber(rng) + "\n";
+    }
+    return map;
+}
+
+// The sample map with a few bytes cut, doubled or replaced.
+std::string mangledSampleMap(Rng& rng) {
+    std::ifstream in(SAMPLE_MAP, std::ios::binary);
+    std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int cuts = std::uniform_int_distribution<int>(0, 4)(rng);
+    for (int i = 0; i < cuts && !map.empty(); ++i) {
+        const size_t at = std::uniform_int_distribution<size_t>(0, map.size() - 1)(rng);
+        switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
+        case 0: map.erase(at, 1); break;
+        case 1: map.insert(at, map.substr(at, 3)); break;
+        default: map[at] = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
+        }
+    }
+    return map;
+}
+
+const std::vector<std::string> gameWords = {"1", "1", "1", "2", "2", "0", "a", "b", "c", "d", "B", "C", "D", "E", "F",
+                                            "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "BC", "x", "3"};
+
+constexpr int mapsPerShard = 60;
+
+class GameRobustness : public ::testing::TestWithParam<int> {};
+
+TEST_P(GameRobustness, SurvivesRandomMapsAndScripts) {
+    Rng rng(static_cast<Rng::result_type>(GetParam()));
+    for (int run = 0; run < mapsPerShard; ++run) {
+        Scratch scratch;
+        const std::string map = chance(rng, 0.5) ? mangledSampleMap(rng) : randomMap(rng);
+        if (!chance(rng, 0.05)) scratch.write("map.txt", map);
+        const std::string script = randomScript(rng, gameWords);
+        SCOPED_TRACE(::testing::Message() << "seed " << GetParam() << " run " << run << "\nmap:\n"
+                                          << map << "\nscript: " << script);
+        const auto result = testing_support::runProgram(GAME_EXE, scratch, script);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_FALSE(sanitizerSpoke(result.err)) << result.err;
+        EXPECT_EQ(result.exitCode, 0);
+        // The game never writes a file.
+        EXPECT_TRUE(scratch.files().empty() || scratch.files() == std::vector<std::string>{"map.txt"});
+        if (HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GameRobustness, ::testing::Range(1, 6));
 
 }  // namespace
