@@ -1,5 +1,6 @@
 // Test-only program: a pause between two lines, then one word read back, so
 // a test sees the pause wait, end on one key and leave what came after it.
+// The last line is left in the buffer for the end of the program to flush.
 #include <iostream>
 #include <string>
 
@@ -11,6 +12,6 @@ int main() {
     console::pause();
     std::cout << "暂停之后" << std::endl;
     std::string word;
-    if (std::cin >> word) std::cout << "读到：" << word << std::endl;
+    if (std::cin >> word) std::cout << "读到：" << word << '\n';
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "terminal_session.h"
 
+#include <iconv.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -22,6 +23,19 @@ std::string onTerminal(const std::string& text) {
         shown += c;
     }
     return shown;
+}
+
+std::string asUtf8(const std::string& gbk) {
+    iconv_t converter = iconv_open("UTF-8", "GBK");
+    std::string utf8(gbk.size() * 2, '\0');
+    char* in = const_cast<char*>(gbk.data());
+    char* out = utf8.data();
+    size_t inLeft = gbk.size(), outLeft = utf8.size();
+    const size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
+    iconv_close(converter);
+    if (result == static_cast<size_t>(-1)) throw std::runtime_error("not GBK: " + gbk);
+    utf8.resize(utf8.size() - outLeft);
+    return utf8;
 }
 
 TerminalSession::TerminalSession(const std::string& exe, const std::filesystem::path& dir, const std::string& locale) {
@@ -76,8 +90,10 @@ bool TerminalSession::readMore(Clock::time_point deadline) {
 
 bool TerminalSession::waitFor(const std::string& text, std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
-    while (output_.find(text) == std::string::npos)
+    size_t at;
+    while ((at = output_.find(text, found_)) == std::string::npos)
         if (!readMore(deadline) && (closed_ || Clock::now() >= deadline)) return false;
+    found_ = at + text.size();
     return true;
 }
 

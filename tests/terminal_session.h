@@ -14,6 +14,8 @@ namespace testing_support {
 
 // A terminal's view of text written with "\n": the line discipline sends "\r\n".
 std::string onTerminal(const std::string& text);
+// GBK text (as the tests' literals are) in UTF-8, as a UTF-8 terminal shows or sends it.
+std::string asUtf8(const std::string& gbk);
 
 class TerminalSession {
 public:
@@ -27,8 +29,8 @@ public:
     void type(const std::string& bytes);
     void signal(int number);
 
-    // Reads the terminal until what it showed contains text; false when the
-    // time runs out or the program has closed the terminal first.
+    // Reads the terminal until text shows after what the previous wait found;
+    // false when the time runs out or the program has closed the terminal first.
     bool waitFor(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(5));
     // Waits until the terminal's local mode flags in mask are exactly set.
     bool waitForMode(tcflag_t mask, tcflag_t set, std::chrono::milliseconds limit = std::chrono::seconds(5));
@@ -48,6 +50,7 @@ private:
     pid_t pid_ = -1;
     bool closed_ = false;
     std::string output_;
+    size_t found_ = 0;  // where the next wait starts looking
 };
 
 }  // namespace testing_support
