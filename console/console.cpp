@@ -53,7 +53,6 @@ void restoreStreams() {
 }  // namespace
 
 void init() {
-    if (out.original || err.original || in.original) return;
     terminal = Recoder::available() ? terminalCharset(localeName()) : Charset::gbk;
     if (terminal == Charset::utf8 && isatty(STDOUT_FILENO)) recodeOutput(std::cout, out);
     if (terminal == Charset::utf8 && isatty(STDERR_FILENO)) recodeOutput(std::cerr, err);

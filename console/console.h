@@ -4,7 +4,7 @@
 
 namespace console {
 
-// Call first thing in main. Reads the locale once; when standard output, the
+// Call once, first thing in main. Reads the locale once; when standard output, the
 // error stream or standard input is a UTF-8 terminal, what crosses it is
 // converted (the program's GBK out as UTF-8, UTF-8 typed in as GBK). Pipes
 // and files, and terminals of any other charset, get the bytes unchanged.
