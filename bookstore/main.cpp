@@ -1,6 +1,8 @@
+#include "console.h"
 #include "store.h"
 
 int main() {
+    console::init();
     enterStore();
     return 0;
 }

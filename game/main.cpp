@@ -1,7 +1,9 @@
+#include "console.h"
 #include "game_menu.h"
 #include "map_loader.h"
 
 int main() {
+    console::init();
     Graph g;
     readMap(g);
     GameMenu game;

@@ -43,6 +43,7 @@ inline std::string welcome(const std::string& user) {
 
 inline const std::string missingAccounts =
     "未检测到预置账户列表文件ID.txt，请查看源代码末端的注释，现已使用默认测试账户登录。\n";
+inline const std::string refused = "该账户不存在！程序将退出。\n";
 inline const std::string invalidValue = "非法值，请重新输入。\n";
 inline const std::string sampleAccounts = "a\nb\nc\nd\n选此项以新建账户\n";
 

@@ -18,7 +18,6 @@ std::string repeat(const std::string& text, int times) {
 }
 
 const std::string marker = "选此项以新建账户";
-const std::string refused = "该账户不存在！程序将退出。\n";
 const std::string unsaved = "未检测到账户列表文件ID.txt！保存失败。\n";
 
 enum class AccountFile { missing, linkIntoMissingFolder };

@@ -58,7 +58,7 @@ static void redirect(const fs::path& path, int flags, int target) {
 }
 
 RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::string& input,
-                     std::chrono::milliseconds limit) {
+                     std::chrono::milliseconds limit, const std::vector<std::string>& environment) {
     const fs::path in = scratch.ioPath("stdin"), out = scratch.ioPath("stdout"), err = scratch.ioPath("stderr");
     std::ofstream(in, std::ios::binary) << input;
 
@@ -69,6 +69,10 @@ RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::
         redirect(in, O_RDONLY, STDIN_FILENO);
         redirect(out, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
         redirect(err, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+        for (const auto& setting : environment) {
+            const size_t equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -38,7 +38,9 @@ struct RunResult {
     bool timedOut = false;
 };
 
+// environment: "NAME=value" settings added to the program's environment.
 RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::string& input,
-                     std::chrono::milliseconds limit = std::chrono::seconds(20));
+                     std::chrono::milliseconds limit = std::chrono::seconds(20),
+                     const std::vector<std::string>& environment = {});
 
 }  // namespace testing_support

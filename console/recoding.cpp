@@ -1,0 +1,129 @@
+#include "recoding.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace console {
+
+namespace {
+
+const char* charsetName(Charset charset) { return charset == Charset::gbk ? "GBK" : "UTF-8"; }
+
+Charset other(Charset charset) { return charset == Charset::gbk ? Charset::utf8 : Charset::gbk; }
+
+const iconv_t noConverter = reinterpret_cast<iconv_t>(-1);
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+size_t utf8Length(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const size_t length = lead >= 0xF5 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+    if (length > bytes.size()) return 1;
+    for (size_t i = 1; i < length; ++i)
+        if (!isContinuation(static_cast<unsigned char>(bytes[i]))) return 1;
+    return length;
+}
+
+size_t gbkLength(std::string_view bytes) {
+    if (bytes.size() < 2) return 1;
+    const auto lead = static_cast<unsigned char>(bytes[0]), trail = static_cast<unsigned char>(bytes[1]);
+    const bool pair = lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+    return pair ? 2 : 1;
+}
+
+}  // namespace
+
+size_t characterLength(std::string_view bytes, Charset charset) {
+    if (bytes.empty()) return 0;
+    return charset == Charset::utf8 ? utf8Length(bytes) : gbkLength(bytes);
+}
+
+Recoder::Recoder(Charset from) : from_(from), cd_(iconv_open(charsetName(other(from)), charsetName(from))) {}
+
+Recoder::~Recoder() {
+    if (cd_ != noConverter) iconv_close(cd_);
+}
+
+bool Recoder::available() {
+    return Recoder(Charset::gbk).cd_ != noConverter && Recoder(Charset::utf8).cd_ != noConverter;
+}
+
+std::string Recoder::convert(std::string_view piece) {
+    waiting_.append(piece);
+    std::string out;
+    char* in = waiting_.data();
+    size_t inLeft = waiting_.size();
+    while (inLeft > 0) {
+        char chunk[256];
+        char* to = chunk;
+        size_t toLeft = sizeof chunk;
+        const size_t result = iconv(cd_, &in, &inLeft, &to, &toLeft);
+        out.append(chunk, to);
+        if (result != static_cast<size_t>(-1) || errno == EINVAL) break;  // EINVAL: the rest is incomplete
+        if (errno == E2BIG) continue;
+        // A character with no form in the target, or bytes that form none.
+        out += '?';
+        const size_t skipped = characterLength({in, inLeft}, from_);
+        in += skipped;
+        inLeft -= skipped;
+    }
+    waiting_.erase(0, waiting_.size() - inLeft);
+    return out;
+}
+
+std::string Recoder::finish() {
+    const bool halfCharacter = !waiting_.empty();
+    waiting_.clear();
+    return halfCharacter ? "?" : "";
+}
+
+RecodingOutput::RecodingOutput(std::streambuf* sink) : sink_(sink) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+bool RecodingOutput::drain() {
+    const std::string converted = recoder_.convert({pbase(), static_cast<size_t>(pptr() - pbase())});
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return sink_->sputn(converted.data(), converted.size()) == static_cast<std::streamsize>(converted.size());
+}
+
+RecodingOutput::int_type RecodingOutput::overflow(int_type c) {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+int RecodingOutput::sync() { return drain() && sink_->pubsync() == 0 ? 0 : -1; }
+
+void RecodingOutput::close() {
+    drain();
+    const std::string rest = recoder_.finish();
+    sink_->sputn(rest.data(), rest.size());
+    sink_->pubsync();
+}
+
+TerminalInput::TerminalInput(int fd, Charset terminal) : fd_(fd) {
+    if (terminal == Charset::utf8) recoder_.emplace(Charset::utf8);
+}
+
+void TerminalInput::append(std::string_view raw) {
+    text_.erase(0, gptr() - eback());
+    text_ += recoder_ ? recoder_->convert(raw) : std::string(raw);
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+}
+
+TerminalInput::int_type TerminalInput::underflow() {
+    while (gptr() == egptr()) {
+        char raw[256];
+        const ssize_t got = read(fd_, raw, sizeof raw);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (recoder_) append(recoder_->finish());
+            if (gptr() == egptr()) return traits_type::eof();
+            break;
+        }
+        append({raw, static_cast<size_t>(got)});
+    }
+    return traits_type::to_int_type(*gptr());
+}
+
+}  // namespace console

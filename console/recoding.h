@@ -1,0 +1,83 @@
+// GBK <-> UTF-8 for a UTF-8 terminal. The program and its files speak GBK;
+// only the bytes that cross the terminal are converted, below the streams'
+// formatting, so widths still count GBK bytes (= terminal columns).
+#pragma once
+
+#include <iconv.h>
+
+#include <optional>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+enum class Charset { gbk, utf8 };
+
+// Length of the well-formed character at the start of bytes in the given
+// charset; 1 for a byte that starts none (or starts one not complete yet).
+size_t characterLength(std::string_view bytes, Charset charset);
+
+// Converts a byte stream piece by piece. A character split between two pieces
+// converts whole; one the target lacks, and any invalid byte, becomes "?".
+class Recoder {
+public:
+    explicit Recoder(Charset from);
+    ~Recoder();
+    Recoder(const Recoder&) = delete;
+    Recoder& operator=(const Recoder&) = delete;
+
+    // False when the C library cannot convert between GBK and UTF-8.
+    static bool available();
+
+    // The converted form of what is complete so far; an incomplete character
+    // at the end waits for the next piece.
+    std::string convert(std::string_view piece);
+    // The stream has ended: a character still waiting becomes "?".
+    std::string finish();
+
+private:
+    Charset from_;
+    iconv_t cd_;
+    std::string waiting_;
+};
+
+// Output buffer of a stream shown on a UTF-8 terminal: buffers GBK, hands
+// UTF-8 to the stream's own buffer on each flush.
+class RecodingOutput : public std::streambuf {
+public:
+    explicit RecodingOutput(std::streambuf* sink);
+    // Flushes, a trailing half character included (as "?"); for the end of the program.
+    void close();
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+private:
+    bool drain();
+
+    std::streambuf* sink_;
+    Recoder recoder_{Charset::gbk};
+    char buffer_[1024];
+};
+
+// Input buffer of a terminal: reads what the terminal has (a line, in its
+// usual mode) and, for a UTF-8 terminal, converts it to GBK.
+class TerminalInput : public std::streambuf {
+public:
+    TerminalInput(int fd, Charset terminal);
+    // Bytes read from the terminal elsewhere (by the pause); they come after
+    // everything read so far.
+    void append(std::string_view raw);
+
+protected:
+    int_type underflow() override;
+
+private:
+    int fd_;
+    std::optional<Recoder> recoder_;
+    std::string text_;
+};
+
+}  // namespace console

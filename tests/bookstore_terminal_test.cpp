@@ -1,0 +1,122 @@
+// The bookstore at a terminal: on a UTF-8 terminal what it shows is UTF-8 and
+// what the user types reaches it (and its files) as GBK; a GBK terminal and
+// pipes get the program's bytes unchanged.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "bookstore_e2e.h"
+#include "terminal_session.h"
+
+namespace {
+
+using namespace bookstore_screens;
+using testing_support::asUtf8;
+using testing_support::onTerminal;
+using testing_support::Scratch;
+using testing_support::TerminalSession;
+
+// Wait for a prompt, then type an answer (written in GBK, typed in the terminal's charset).
+struct Step {
+    std::string prompt;
+    std::string typed;
+};
+
+struct TerminalCase {
+    const char* name;
+    const char* locale;
+    std::optional<std::string> accounts;  // ID.txt before the run; nullopt: none
+    std::vector<Step> steps;
+    std::string shown;  // the whole screen, typed echoes included, in GBK
+    int exitCode;
+    std::optional<std::string> accountsAfter;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+
+class BookstoreAtTerminal : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(BookstoreAtTerminal, ShowsTheScreen) {
+    const TerminalCase& c = GetParam();
+    const bool utf8 = std::string(c.locale) == "C.UTF-8";
+    const auto asTyped = [utf8](const std::string& gbk) { return utf8 ? asUtf8(gbk) : gbk; };
+    Scratch scratch;
+    if (c.accounts) scratch.write("ID.txt", *c.accounts);
+    TerminalSession session(BOOKSTORE_EXE, scratch.dir(), c.locale);
+    for (const Step& step : c.steps) {
+        ASSERT_TRUE(session.waitFor(asTyped(step.prompt))) << session.output();
+        session.type(asTyped(step.typed));
+    }
+    EXPECT_EQ(session.finish(), c.exitCode);
+    EXPECT_EQ(session.output(), onTerminal(asTyped(c.shown)));
+    if (c.accountsAfter)
+        EXPECT_EQ(scratch.read("ID.txt"), *c.accountsAfter);
+    else
+        EXPECT_FALSE(scratch.has("ID.txt"));
+}
+
+const std::string admin = "超级管理员";
+const std::string menuPrompt = "请输入操作序号：";
+const std::string loginPrompt = "请选择要登录的账户：";
+const std::string newIdPrompt = "请输入新账户的ID：";
+const std::string sampleList = accountList({"a", "b", "c", "d", "选此项以新建账户"});
+const std::string created = "新建账户成功并已写入账户列表！您现在拥有所有权限。\n" + hyphens47;
+const std::string clearScreen = "\x1b[H\x1b[2J\x1b[3J";
+
+const TerminalCase sessions[] = {
+    {"BannerAndMenuInUtf8", "C.UTF-8", std::nullopt, {{menuPrompt, "0\n"}},
+     banner() + missingAccounts + welcome(admin) + "0\n", 0, std::nullopt},
+    {"ChineseIdTypedInUtf8IsStoredInGbk", "C.UTF-8", sampleAccounts,
+     {{loginPrompt, "5\n"}, {newIdPrompt, "张三\n"}, {menuPrompt, "0\n"}},
+     banner() + sampleList + "5\n" + newIdPrompt + "张三\n" + created + welcome("张三") + "0\n", 0, "a\nb\nc\nd\n张三\n"},
+    {"ErrorLinesInUtf8InTheirPlace", "C.UTF-8", std::nullopt, {{menuPrompt, "11\n"}, {menuPrompt, "0\n"}},
+     banner() + missingAccounts + welcome(admin) + "11\n" + invalidValue + menu(admin) + "0\n", 0, std::nullopt},
+    {"SwitchingAccountClearsTheScreen", "C.UTF-8", sampleAccounts,
+     {{loginPrompt, "1\n"}, {menuPrompt, "9\n"}, {loginPrompt, "2\n"}, {menuPrompt, "0\n"}},
+     banner() + sampleList + "1\n" + hyphens47 + welcome("a") + "9\n" + clearScreen + banner() + sampleList + "2\n" +
+         hyphens47 + welcome("b") + "0\n",
+     0, sampleAccounts},
+    {"EndOfInputEndsQuietly", "C.UTF-8", std::nullopt, {{menuPrompt, "\x04"}},
+     banner() + missingAccounts + welcome(admin), 0, std::nullopt},
+    {"RefusedLoginShowsItsMessageBeforeEnding", "C.UTF-8", sampleAccounts, {{loginPrompt, "6\n"}},
+     banner() + sampleList + "6\n" + refused, 3, sampleAccounts},
+    {"GbkTerminalGetsBytesUnchanged", "zh_CN.GBK", sampleAccounts,
+     {{loginPrompt, "5\n"}, {newIdPrompt, "张三\n"}, {menuPrompt, "0\n"}},
+     banner() + sampleList + "5\n" + newIdPrompt + "张三\n" + created + welcome("张三") + "0\n", 0, "a\nb\nc\nd\n张三\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminal, BookstoreAtTerminal, ::testing::ValuesIn(sessions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BookstoreAtTerminal, BannerReadsAsUtf8) {
+    Scratch scratch;
+    TerminalSession session(BOOKSTORE_EXE, scratch.dir());
+    EXPECT_TRUE(session.waitFor(u8"===\r\n欢迎使用墨香阁典籍出纳登记总台\r\n===")) << session.output();
+}
+
+TEST(BookstoreAtTerminal, CharacterWithoutGbkFormIsStoredAsQuestionMark) {
+    Scratch scratch;
+    scratch.write("ID.txt", sampleAccounts);
+    TerminalSession session(BOOKSTORE_EXE, scratch.dir());
+    ASSERT_TRUE(session.waitFor(asUtf8(loginPrompt)));
+    session.type("5\n");
+    ASSERT_TRUE(session.waitFor(asUtf8(newIdPrompt)));
+    session.type(u8"张😀三\n");
+    EXPECT_TRUE(session.waitFor(u8"张?三，欢迎您登陆管理系统！"));
+    session.type("0\n");
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(scratch.read("ID.txt"), "a\nb\nc\nd\n张?三\n");
+}
+
+TEST(BookstoreThroughPipes, StaysGbkUnderAUtf8Locale) {
+    Scratch scratch;
+    scratch.write("ID.txt", sampleAccounts);
+    const auto result = testing_support::runProgram(BOOKSTORE_EXE, scratch, "5\n张三\n0\n", std::chrono::seconds(20),
+                                                    {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
+    EXPECT_EQ(result.out, banner() + sampleList + newIdPrompt + created + welcome("张三"));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(scratch.read("ID.txt"), "a\nb\nc\nd\n张三\n");
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// The console module's parts that work alone: the converting buffers, the
+// locale's charset and the splitting of a raw read into one key and the rest.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iomanip>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+#include "recoding.h"
+#include "terminal.h"
+
+namespace {
+
+using console::Charset;
+
+struct RecodingCase {
+    const char* name;
+    std::vector<std::string> pieces;  // each flushed (or read) before the next
+    std::vector<std::string> after;   // what came out after each piece
+};
+
+void PrintTo(const RecodingCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramOutput : public ::testing::TestWithParam<RecodingCase> {};
+
+TEST_P(ProgramOutput, ReachesTheTerminalAsUtf8) {
+    const RecodingCase& c = GetParam();
+    std::stringbuf terminal;
+    console::RecodingOutput buffer(&terminal);
+    std::ostream out(&buffer);
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+        out << c.pieces[i] << std::flush;
+        EXPECT_EQ(terminal.str(), c.after[i]) << "after piece " << i;
+    }
+}
+
+const RecodingCase outputs[] = {
+    {"AsciiAndEscapesPassUnchanged", {"\x1b[H\x1b[2J 0.ok\n"}, {"\x1b[H\x1b[2J 0.ok\n"}},
+    {"ChineseBecomesUtf8", {"张三，————\n"}, {u8"张三，————\n"}},
+    {"CharacterSplitBetweenFlushes", {"a\xD5", "\xC5" "b"}, {"a", u8"a张b"}},
+    {"InvalidByteBecomesQuestionMark", {"\xFF" "x张"}, {u8"?x张"}},
+    {"LeadByteWithoutTrail", {"\xD5\n张"}, {u8"?\n张"}},
+    {"UnassignedPairIsOneQuestionMark", {"\xA2\x40x"}, {"?x"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recoding, ProgramOutput, ::testing::ValuesIn(outputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramOutput, WidthsCountGbkBytesAndEachLineEndFlushes) {
+    std::stringbuf terminal;
+    console::RecodingOutput buffer(&terminal);
+    std::ostream out(&buffer);
+    out << std::left << std::setw(6) << "张" << '|' << std::setw(3) << 7 << '|';
+    EXPECT_EQ(terminal.str(), "");
+    out << std::endl;
+    EXPECT_EQ(terminal.str(), u8"张    |7  |\n");
+}
+
+TEST(ProgramOutput, HalfCharacterLeftAtTheEndShowsAsQuestionMark) {
+    std::stringbuf terminal;
+    console::RecodingOutput buffer(&terminal);
+    std::ostream out(&buffer);
+    out << "ok\xD5" << std::flush;
+    EXPECT_EQ(terminal.str(), "ok");
+    buffer.close();
+    EXPECT_EQ(terminal.str(), "ok?");
+}
+
+// A terminal stand-in: what is written to one end is read at the other.
+class Pipe {
+public:
+    Pipe() {
+        if (pipe(ends_) != 0) throw std::runtime_error("pipe failed");
+    }
+    ~Pipe() {
+        closeWriting();
+        close(ends_[0]);
+    }
+    int readEnd() const { return ends_[0]; }
+    void write(const std::string& bytes) {
+        ASSERT_EQ(::write(ends_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void closeWriting() {
+        if (ends_[1] >= 0) close(ends_[1]);
+        ends_[1] = -1;
+    }
+
+private:
+    int ends_[2];
+};
+
+// Reads what the buffer has, waiting for the first byte only.
+std::string readAvailable(std::streambuf& input) {
+    std::string text;
+    if (input.sgetc() == EOF) return text;
+    do text += static_cast<char>(input.sbumpc());
+    while (input.in_avail() > 0);
+    return text;
+}
+
+class TypedInput : public ::testing::TestWithParam<RecodingCase> {};
+
+TEST_P(TypedInput, ReachesTheProgramAsGbk) {
+    const RecodingCase& c = GetParam();
+    Pipe terminal;
+    console::TerminalInput input(terminal.readEnd(), Charset::utf8);
+    std::string read;
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+        terminal.write(c.pieces[i]);
+        read += readAvailable(input);
+        EXPECT_EQ(read, c.after[i]) << "after piece " << i;
+    }
+    terminal.closeWriting();
+    EXPECT_EQ(read + readAvailable(input), c.after.back());
+}
+
+const RecodingCase inputs[] = {
+    {"Utf8BecomesGbk", {u8"张三 x\n"}, {"张三 x\n"}},
+    {"CharacterSplitBetweenReads", {"a\xE5", "\xBC\xA0" "b"}, {"a", "a张b"}},
+    {"NoGbkFormBecomesQuestionMark", {u8"a😀b\u0E01\n"}, {"a?b?\n"}},
+    {"InvalidBytesBecomeQuestionMarks", {"a\xFF\xC3(\xE5\xBC" "b\n"}, {"a?" "?(??b\n"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recoding, TypedInput, ::testing::ValuesIn(inputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TypedInput, EndInsideACharacterGivesQuestionMark) {
+    Pipe terminal;
+    console::TerminalInput input(terminal.readEnd(), Charset::utf8);
+    terminal.write("a\xE5\xBC");
+    terminal.closeWriting();
+    std::istream in(&input);
+    std::string word;
+    EXPECT_TRUE(in >> word);
+    EXPECT_EQ(word, "a?");
+}
+
+TEST(TypedInput, GbkTerminalPassesBytesUnchanged) {
+    Pipe terminal;
+    console::TerminalInput input(terminal.readEnd(), Charset::gbk);
+    terminal.write("\xD5\xC5\xFF\xE5\xBC\n");
+    terminal.closeWriting();
+    EXPECT_EQ(readAvailable(input), "\xD5\xC5\xFF\xE5\xBC\n");
+}
+
+TEST(TypedInput, HandedBackBytesComeAfterWhatWasReadBefore) {
+    Pipe terminal;
+    console::TerminalInput input(terminal.readEnd(), Charset::utf8);
+    terminal.write(u8"1 张\n");
+    std::istream in(&input);
+    int number = 0;
+    ASSERT_TRUE(in >> number);
+    input.append(u8"三 x\n");
+    terminal.write("y\n");
+    std::string words[3];
+    ASSERT_TRUE(in >> words[0] >> words[1] >> words[2]);
+    EXPECT_EQ(words[0], "张");
+    EXPECT_EQ(words[1], "三");
+    EXPECT_EQ(words[2], "x");
+}
+
+struct LocaleCase {
+    const char* locale;
+    Charset charset;
+};
+
+class TerminalCharset : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(TerminalCharset, FollowsTheCodeset) {
+    EXPECT_EQ(console::terminalCharset(GetParam().locale), GetParam().charset);
+}
+
+const LocaleCase locales[] = {
+    {"C.UTF-8", Charset::utf8},      {"C.utf8", Charset::utf8},      {"zh_CN.UTF-8", Charset::utf8},
+    {"de_DE.UTF-8@euro", Charset::utf8}, {"zh_CN.GBK", Charset::gbk},    {"zh_CN.GB18030", Charset::gbk},
+    {"C", Charset::gbk},             {"POSIX", Charset::gbk},        {"", Charset::gbk},
+    {"en_US.ISO-8859-1", Charset::gbk},  {"UTF-8", Charset::gbk},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, TerminalCharset, ::testing::ValuesIn(locales));
+
+// Sets the locale variables for one test and puts the old values back.
+class LocaleVariables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (size_t i = 0; i < 3; ++i)
+            if (const char* value = std::getenv(names[i])) saved[i] = value;
+    }
+    void TearDown() override {
+        for (size_t i = 0; i < 3; ++i) set(names[i], saved[i] ? saved[i]->c_str() : nullptr);
+    }
+    static void set(const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    static constexpr const char* names[3] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::optional<std::string> saved[3];
+};
+
+TEST_F(LocaleVariables, FirstSetAndNonEmptyWins) {
+    set("LC_ALL", "C.UTF-8");
+    set("LC_CTYPE", "zh_CN.GBK");
+    set("LANG", "C");
+    EXPECT_EQ(console::localeName(), "C.UTF-8");
+    set("LC_ALL", "");
+    EXPECT_EQ(console::localeName(), "zh_CN.GBK");
+    set("LC_CTYPE", nullptr);
+    EXPECT_EQ(console::localeName(), "C");
+    set("LANG", nullptr);
+    EXPECT_EQ(console::localeName(), "");
+}
+
+struct KeyCase {
+    std::string bytes;
+    Charset terminal;
+    size_t length;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.bytes); }
+
+class KeyLength : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyLength, TakesOneKeyOnly) {
+    EXPECT_EQ(console::keyLength(GetParam().bytes, GetParam().terminal), GetParam().length);
+}
+
+const KeyCase keys[] = {
+    {"", Charset::utf8, 0},
+    {"xy\n", Charset::utf8, 1},
+    {u8"张三", Charset::utf8, 3},
+    {"\xD5\xC5\xC8\xFD", Charset::gbk, 2},
+    {"\xE5\xBC", Charset::utf8, 1},  // a character cut short: its bytes one by one
+    {"\x1b", Charset::utf8, 1},
+    {"\x1b[Ax", Charset::utf8, 3},
+    {"\x1b[15~x", Charset::utf8, 5},
+    {"\x1b[1;5Cx", Charset::utf8, 6},
+    {"\x1b[1", Charset::utf8, 3},
+    {"\x1bOPx", Charset::utf8, 3},
+    {"\x1bxy", Charset::utf8, 2},
+    {"\x1b\xE5\xBC\xA0x", Charset::utf8, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyLength, ::testing::ValuesIn(keys));
+
+}  // namespace

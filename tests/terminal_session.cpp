@@ -1,0 +1,125 @@
+#include "terminal_session.h"
+
+#include <iconv.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace testing_support {
+
+using Clock = std::chrono::steady_clock;
+
+std::string onTerminal(const std::string& text) {
+    std::string shown;
+    for (char c : text) {
+        if (c == '\n') shown += '\r';
+        shown += c;
+    }
+    return shown;
+}
+
+std::string asUtf8(const std::string& gbk) {
+    iconv_t converter = iconv_open("UTF-8", "GBK");
+    std::string utf8(gbk.size() * 2, '\0');
+    char* in = const_cast<char*>(gbk.data());
+    char* out = utf8.data();
+    size_t inLeft = gbk.size(), outLeft = utf8.size();
+    const size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
+    iconv_close(converter);
+    if (result == static_cast<size_t>(-1)) throw std::runtime_error("not GBK: " + gbk);
+    utf8.resize(utf8.size() - outLeft);
+    return utf8;
+}
+
+TerminalSession::TerminalSession(const std::string& exe, const std::filesystem::path& dir, const std::string& locale) {
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 200;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) throw std::runtime_error("forkpty failed");
+    if (pid_ == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        unsetenv("LC_ALL");
+        unsetenv("LC_CTYPE");
+        setenv("LANG", locale.c_str(), 1);
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+TerminalSession::~TerminalSession() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+}
+
+void TerminalSession::type(const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = write(master_, bytes.data() + sent, bytes.size() - sent);
+        if (n < 0 && errno != EINTR) throw std::runtime_error("cannot type at the terminal");
+        if (n > 0) sent += static_cast<size_t>(n);
+    }
+}
+
+void TerminalSession::signal(int number) { kill(pid_, number); }
+
+bool TerminalSession::readMore(Clock::time_point deadline) {
+    if (closed_) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd ready{master_, POLLIN, 0};
+    if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) return false;
+    char bytes[4096];
+    const ssize_t n = read(master_, bytes, sizeof bytes);
+    if (n <= 0) {  // EIO: every process has closed the terminal
+        closed_ = !(n < 0 && errno == EINTR);
+        return false;
+    }
+    output_.append(bytes, static_cast<size_t>(n));
+    return true;
+}
+
+bool TerminalSession::waitFor(const std::string& text, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    size_t at;
+    while ((at = output_.find(text, found_)) == std::string::npos)
+        if (!readMore(deadline) && (closed_ || Clock::now() >= deadline)) return false;
+    found_ = at + text.size();
+    return true;
+}
+
+tcflag_t TerminalSession::localModes() const {
+    termios mode{};
+    tcgetattr(master_, &mode);
+    return mode.c_lflag;
+}
+
+bool TerminalSession::waitForMode(tcflag_t mask, tcflag_t set, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while ((localModes() & mask) != set) {
+        if (Clock::now() >= deadline) return false;
+        readMore(Clock::now() + std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+int TerminalSession::finish(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!closed_ && Clock::now() < deadline) readMore(deadline);
+    int status = 0;
+    if (!closed_) kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+}  // namespace testing_support
