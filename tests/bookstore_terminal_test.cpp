@@ -62,6 +62,8 @@ const std::string newIdPrompt = "请输入新账户的ID：";
 const std::string sampleList = accountList({"a", "b", "c", "d", "选此项以新建账户"});
 const std::string created = "新建账户成功并已写入账户列表！您现在拥有所有权限。\n" + hyphens47;
 const std::string clearScreen = "\x1b[H\x1b[2J\x1b[3J";
+const std::string searchPrompt = "请输入作者名、出版社名、期刊名、书名或ISBN号（输入0返回主菜单）：";
+const std::string rule24 = "------------------------\n";
 
 const TerminalCase sessions[] = {
     {"BannerAndMenuInUtf8", "C.UTF-8", std::nullopt, {{menuPrompt, "0\n"}},
@@ -80,6 +82,17 @@ const TerminalCase sessions[] = {
      banner() + missingAccounts + welcome(admin), 0, std::nullopt},
     {"RefusedLoginShowsItsMessageBeforeEnding", "C.UTF-8", sampleAccounts, {{loginPrompt, "6\n"}},
      banner() + sampleList + "6\n" + refused, 3, sampleAccounts},
+    // Widths count GBK bytes, which are the terminal's columns: the UTF-8 screen keeps the padding.
+    {"StockTablesStayAlignedInUtf8", "C.UTF-8", std::nullopt, {{menuPrompt, "1\n"}, {menuPrompt, "0\n"}},
+     banner() + missingAccounts + welcome(admin) + "1\n" + bookTable(seedBooks) + periodicalTable(seedPeriodicals) +
+         menu(admin) + "0\n",
+     0, std::nullopt},
+    {"AuthorTypedInUtf8FindsTheSeedBook", "C.UTF-8", std::nullopt,
+     {{menuPrompt, "4\n"}, {searchPrompt, "张三\n"}, {"请选择：", "n\n"}, {searchPrompt, "0\n"}, {menuPrompt, "0\n"}},
+     banner() + missingAccounts + welcome(admin) + "4\n" + searchPrompt + "张三\n" +
+         "发现目标书籍如下，是否删除该书籍信息？（Y 是 / N 否）\n" + rule24 + titleRow(seedBooks[0]) + rule24 +
+         "请选择：n\n" + searchPrompt + "0\n" + menu(admin) + "0\n",
+     0, std::nullopt},
     {"GbkTerminalGetsBytesUnchanged", "zh_CN.GBK", sampleAccounts,
      {{loginPrompt, "5\n"}, {newIdPrompt, "张三\n"}, {menuPrompt, "0\n"}},
      banner() + sampleList + "5\n" + newIdPrompt + "张三\n" + created + welcome("张三") + "0\n", 0, "a\nb\nc\nd\n张三\n"},
