@@ -94,21 +94,18 @@ inline std::string periodicalTable(const std::vector<Title>& rows, Fill fill = F
 }
 
 // The export files: no number column, every field right-adjusted.
-inline std::string bookFile(const std::vector<Title>& rows) {
+inline std::string exportFile(const std::string& name, const std::string& extra, size_t priceWidth,
+                              const std::vector<Title>& rows) {
     const Fill r = Fill::before;
-    std::string text = "ISBN\t\t" + field("书名", 25, r) + field("作者", 20, r) + field("价格", 15, r) +
+    std::string text = "ISBN\t\t" + field(name, 25, r) + field(extra, 20, r) + field("价格", priceWidth, r) +
                        field("库存", 15, r) + "\n";
     for (const auto& row : rows) text += titleRow(row, r);
     return text;
 }
 
-inline std::string periodicalFile(const std::vector<Title>& rows) {
-    const Fill r = Fill::before;
-    std::string text = "ISBN\t\t" + field("期刊名", 25, r) + field("出版社", 20, r) + field("价格", 20, r) +
-                       field("库存", 15, r) + "\n";
-    for (const auto& row : rows) text += titleRow(row, r);
-    return text;
-}
+inline std::string bookFile(const std::vector<Title>& rows) { return exportFile("书名", "作者", 15, rows); }
+
+inline std::string periodicalFile(const std::vector<Title>& rows) { return exportFile("期刊名", "出版社", 20, rows); }
 
 // The four lines that open a kind menu or the restocking and selling screens.
 inline std::string kindHeader(const std::string& heading, Fill fill) {

@@ -5,32 +5,9 @@
 #include <sstream>
 
 #include "catalogue.h"
+#include "console_capture.h"
 
 namespace {
-
-// Captures the console and gives every test a console with no adjustment set.
-class ConsoleCapture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        savedBuf_ = std::cout.rdbuf(console_.rdbuf());
-        savedErr_ = std::cerr.rdbuf(errors_.rdbuf());
-        savedFlags_ = std::cout.flags();
-        std::cout.flags(std::ios::dec | std::ios::skipws);
-        catalogue.salesTotal = 0;
-        catalogue.salesRecorded = false;
-    }
-    void TearDown() override {
-        std::cout.rdbuf(savedBuf_);
-        std::cerr.rdbuf(savedErr_);
-        std::cout.flags(savedFlags_);
-    }
-    std::ostringstream console_, errors_;
-
-private:
-    std::streambuf* savedBuf_ = nullptr;
-    std::streambuf* savedErr_ = nullptr;
-    std::ios::fmtflags savedFlags_{};
-};
 
 using Sell = ConsoleCapture;
 
