@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 #include "catalogue.h"
+#include "console.h"
 #include "input.h"
 
 namespace {
@@ -12,15 +14,30 @@ const char* const accountFile = "ID.txt";
 const std::string newAccountMarker = "选此项以新建账户";
 const char* const defaultAccount = "超级管理员";
 
-// The first five words of the file fill the slots; missing words leave a slot as it was.
-void readAccountList() {
+// An ID.txt that is there but could not be read (a folder, a read error) is
+// never overwritten with the default account's empty slots.
+bool listUnreadable = false;
+
+// Every use of the shared stream starts from a fresh stream's state, whatever
+// an earlier use left behind.
+void openFresh(std::fstream& file, const char* name, std::ios::openmode mode) {
+    file.clear();
+    file.copyfmt(std::fstream());
+    file.open(name, mode);
+}
+
+// The first five words of the file fill the slots; missing words leave a slot
+// as it was. False when the file could not be read.
+bool readAccountList() {
     auto& file = catalogue.dataFile;
     std::string word;
     for (auto& slot : catalogue.AccountList) {
         if (!(file >> word)) break;
         slot = word;
     }
+    const bool read = !file.bad();
     file.close();
+    return read;
 }
 
 void listAccounts() {
@@ -41,21 +58,26 @@ void createAccount() {
     catalogue.currentUser = readWord();
     catalogue.AccountList[accountSlots - 1] = catalogue.currentUser;
     catalogue.loginSlot = accountSlots;
-    std::cout << "新建账户成功并已写入账户列表！您现在拥有所有权限。" << std::endl;
     saveAccounts();
+    std::cout << "新建账户成功并已写入账户列表！您现在拥有所有权限。" << std::endl;
+}
+
+void useDefaultAccount() {
+    std::cerr << "未检测到预置账户列表文件ID.txt，请查看源代码末端的注释，现已使用默认测试账户登录。" << std::endl;
+    catalogue.currentUser = defaultAccount;
+    catalogue.loginSlot.reset();
 }
 
 }  // namespace
 
 void login() {
-    catalogue.dataFile.open(accountFile, std::ios::in);
-    if (!catalogue.dataFile.is_open()) {
-        std::cerr << "未检测到预置账户列表文件ID.txt，请查看源代码末端的注释，现已使用默认测试账户登录。" << std::endl;
-        catalogue.currentUser = defaultAccount;
-        catalogue.loginSlot.reset();
+    openFresh(catalogue.dataFile, accountFile, std::ios::in);
+    const bool opened = catalogue.dataFile.is_open();
+    listUnreadable = opened && !readAccountList();
+    if (!opened || listUnreadable) {
+        useDefaultAccount();
         return;
     }
-    readAccountList();
     listAccounts();
     std::cout << "请选择要登录的账户：";
     int choice = 0;
@@ -72,14 +94,10 @@ void login() {
 }
 
 void saveAccounts() {
-    auto& file = catalogue.dataFile;
-    file.open(accountFile, std::ios::out);
-    if (file.is_open()) {
-        for (const auto& slot : catalogue.AccountList) file << slot << std::endl;
-        file.close();
-    }
-    // A list that did not reach the disk must not pass for saved.
-    if (file.fail()) {
+    std::ostringstream list;
+    for (const auto& slot : catalogue.AccountList) list << slot << std::endl;
+    std::string cause;
+    if (listUnreadable || !console::replaceFile(accountFile, list.str(), cause)) {
         std::cerr << "未检测到账户列表文件ID.txt！保存失败。" << std::endl;
         std::exit(1);
     }
@@ -89,6 +107,6 @@ void changeAccountId() {
     std::cout << "输入目标ID：";
     catalogue.currentUser = readWord();
     if (catalogue.loginSlot) catalogue.AccountList[*catalogue.loginSlot - 1] = catalogue.currentUser;
-    std::cout << "更改成功！当前ID为" << catalogue.currentUser << std::endl;
     saveAccounts();
+    std::cout << "更改成功！当前ID为" << catalogue.currentUser << std::endl;
 }

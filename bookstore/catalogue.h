@@ -20,8 +20,13 @@ struct Publication {
     Publication() = default;
     Publication(std::string isbn, std::string title, int stock, double price);
 
-    // Takes copies out of stock and books the sale in the running total.
+    // Takes copies out of stock and books the sale in the running total. A
+    // quantity above the stock is refused with a message; any other must fit.
     void sell(int quantity);
+    // Whether a sale keeps every figure sound: the stock left fits in 32 bits,
+    // the amount and the new total are finite. True for a quantity above the
+    // stock, which sell refuses itself.
+    bool saleFits(int quantity) const;
 };
 
 struct Book : Publication {
@@ -82,7 +87,7 @@ struct Catalogue {
     std::array<std::string, accountSlots> AccountList;  // slots 1 to 5
     std::string currentUser;
     std::optional<int> loginSlot;  // none for the default account
-    std::fstream dataFile;  // ID.txt and the stock export, one at a time
+    std::fstream dataFile;  // reads ID.txt; every file is written as a whole through the console module
 
     Catalogue();
 };

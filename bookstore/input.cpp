@@ -19,10 +19,11 @@ std::optional<Number> readNumber() {
 }
 
 template <typename Number>
-Number askNumber(const char* prompt) {
+Number askNumber(const char* prompt, const std::function<bool(Number)>& acceptable) {
     for (;;) {
         std::cout << prompt;
-        if (auto value = readNumber<Number>()) return *value;
+        const auto value = readNumber<Number>();
+        if (value && (!acceptable || acceptable(*value))) return *value;
         reportInvalidValue();
     }
 }
@@ -44,7 +45,7 @@ char readAnswer() {
     return answer;
 }
 
-int askInt(const char* prompt) { return askNumber<int>(prompt); }
-double askDouble(const char* prompt) { return askNumber<double>(prompt); }
+int askInt(const char* prompt, const std::function<bool(int)>& acceptable) { return askNumber(prompt, acceptable); }
+double askDouble(const char* prompt) { return askNumber<double>(prompt, nullptr); }
 
 void reportInvalidValue() { std::cerr << "非法值，请重新输入。" << std::endl; }

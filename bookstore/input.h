@@ -3,6 +3,7 @@
 // of its line is dropped, so no menu can spin on a failed stream.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,8 +14,9 @@ std::string readWord();
 // The first non-blank character, as for a yes/no answer.
 char readAnswer();
 
-// Writes prompt and reads a number, asking again after an invalid entry.
-int askInt(const char* prompt);
+// Writes prompt and reads a number, asking again after an invalid entry and
+// after a number that acceptable (when given) refuses.
+int askInt(const char* prompt, const std::function<bool(int)>& acceptable = nullptr);
 double askDouble(const char* prompt);
 
 void reportInvalidValue();  // "非法值，请重新输入。" on the error stream

@@ -1,7 +1,9 @@
 // The two stock tables on the console and the stock export.
 #include <iomanip>
 #include <iostream>
+#include <sstream>
 
+#include "exports.h"
 #include "operations.h"
 #include "shelf.h"
 
@@ -32,21 +34,16 @@ void listTable(const Shelf<Record>& shelf, const char* titleLine, const Columns&
     std::cout << std::endl;
 }
 
-// Writes one export file through the shared stream; false when it could not be
-// opened or written, which is then reported on the error stream.
+// Writes one export file as a whole; false when it could not be written,
+// which is then reported on the error stream. A fresh stream formats it, so
+// its fields are right-adjusted whatever the console's state.
 template <typename Record>
 bool exportFile(const Shelf<Record>& shelf, const char* fileName, const Columns& columns) {
-    auto& file = catalogue.dataFile;
-    file.open(fileName, std::ios::out);
-    if (file.is_open()) {
-        file << "ISBN\t\t";
-        writeHeader(file, columns, columns.filePriceWidth);
-        for (const Record& record : shelf) writeTitleRow(file, record);
-    }
-    file.close();  // fails on a stream that never opened, and when the last write cannot be flushed
-    if (!file.fail()) return true;
-    std::cerr << "无法写入文件'" << fileName << "'，导出失败。" << std::endl;
-    return false;
+    std::ostringstream file;
+    file << "ISBN\t\t";
+    writeHeader(file, columns, columns.filePriceWidth);
+    for (const Record& record : shelf) writeTitleRow(file, record);
+    return saveExport(fileName, file.str());
 }
 
 }  // namespace

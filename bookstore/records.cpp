@@ -1,3 +1,5 @@
+#include <climits>
+#include <cmath>
 #include <iomanip>
 #include <iostream>
 #include <utility>
@@ -24,6 +26,13 @@ void Publication::sell(int quantity) {
     catalogue.salesTotal += lastSaleAmount;
     std::cout << "销售额为：" << lastSaleAmount << std::endl;
     catalogue.salesRecorded = true;
+}
+
+bool Publication::saleFits(int quantity) const {
+    if (quantity > stock) return true;
+    const long long left = static_cast<long long>(stock) - quantity;
+    const double amount = static_cast<double>(quantity) * price;
+    return left <= INT_MAX && std::isfinite(amount) && std::isfinite(catalogue.salesTotal + amount);
 }
 
 namespace {

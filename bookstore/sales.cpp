@@ -1,9 +1,10 @@
 // The running sales total and its export to 销售额.txt.
-#include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <sstream>
 
 #include "input.h"
+#include "exports.h"
 #include "operations.h"
 #include "catalogue.h"
 
@@ -12,13 +13,10 @@ namespace {
 const char* const rule = "------------------------------------------";
 const char* const salesFile = "销售额.txt";
 
-// Writes the one line of the sales export; false when the file could not be
-// opened or written.
 bool exportSales() {
-    std::ofstream file(salesFile);
+    std::ostringstream file;
     file << "总销售额：" << catalogue.salesTotal << std::endl;
-    file.close();
-    return !file.fail();
+    return saveExport(salesFile, file.str());
 }
 
 }  // namespace
@@ -37,10 +35,7 @@ void salesReport() {
     std::cout << "是否将销售额导出至文件？（Y/N）";
     const char answer = readAnswer();
     if (answer == 'Y' || answer == 'y') {
-        if (exportSales())
-            std::cout << "导出成功！" << std::endl;
-        else
-            std::cerr << "无法写入文件'" << salesFile << "'，导出失败。" << std::endl;
+        if (exportSales()) std::cout << "导出成功！" << std::endl;
     }
     std::cout << rule << std::endl;
 }

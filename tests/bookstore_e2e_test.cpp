@@ -111,7 +111,7 @@ const SessionCase sessions[] = {
          repeat("要对哪类进行修改操作（输入0返回主菜单）:", 2),
      missingAccounts + invalidValue, 0, std::nullopt},
     {"UnwritableAccountFileEndsWithStatusOne", std::nullopt, "8\nx\n0\n",
-     banner() + welcome(admin) + "输入目标ID：更改成功！当前ID为x\n", missingAccounts + unsaved, 1, std::nullopt,
+     banner() + welcome(admin) + "输入目标ID：", missingAccounts + unsaved, 1, std::nullopt,
      AccountFile::linkIntoMissingFolder},
 };
 

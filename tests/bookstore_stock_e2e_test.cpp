@@ -63,7 +63,11 @@ std::string offered(const char* kind, const Title& title) {
 std::string offeredBook(const Title& title) { return offered("书籍", title); }
 std::string offeredPeriodical(const Title& title) { return offered("期刊", title); }
 
-std::string cannotWrite(const std::string& file) { return "无法写入文件'" + file + "'，导出失败。\n"; }
+// The export's failure line names the system's reason.
+const std::string noFolder = "No such file or directory", diskFull = "No space left on device";
+std::string cannotWrite(const std::string& file, const std::string& cause = noFolder) {
+    return "无法写入文件'" + file + "'（" + cause + "），导出失败。\n";
+}
 
 // The seed titles with one field changed.
 std::vector<Title> seedBooksWith(size_t index, std::string Title::*member, const std::string& value) {
@@ -192,7 +196,7 @@ const StockCase cases[] = {
      {{"期刊.txt", periodicalFile(seedPeriodicals)}, {"ID.txt", "\n\n\n\n\n"}}, {}, {missingFolder("书籍.txt")}},
     {"UnwritablePeriodicalFileIsReported", "10\n0\n", M + M, cannotWrite("期刊.txt"),
      {{"书籍.txt", bookFile(seedBooks)}}, {}, {missingFolder("期刊.txt")}},
-    {"FailedWritesAreReportedLikeFailedOpens", "10\n0\n", M + M, cannotWrite("期刊.txt"),
+    {"FailedWritesAreReportedLikeFailedOpens", "10\n0\n", M + M, cannotWrite("期刊.txt", diskFull),
      {{"书籍.txt", bookFile(seedBooks)}}, {}, {fullDevice("期刊.txt")}},
     {"NeitherFileWritableStillAddsTheLeftFlag", "10\n10\n2\n0\n0\n",
      M + M + M + addHead(Fill::after) + addPrompt + M,

@@ -12,6 +12,7 @@ namespace {
 
 using namespace bookstore_screens;
 using testing_support::asUtf8;
+using testing_support::asUtf8Screen;
 using testing_support::onTerminal;
 using testing_support::Scratch;
 using testing_support::TerminalSession;
@@ -48,7 +49,7 @@ TEST_P(BookstoreAtTerminal, ShowsTheScreen) {
         session.type(asTyped(step.typed));
     }
     EXPECT_EQ(session.finish(), c.exitCode);
-    EXPECT_EQ(session.output(), onTerminal(asTyped(c.shown)));
+    EXPECT_EQ(session.output(), onTerminal(utf8 ? asUtf8Screen(c.shown) : c.shown));
     if (c.accountsAfter)
         EXPECT_EQ(scratch.read("ID.txt"), *c.accountsAfter);
     else
@@ -78,8 +79,9 @@ const TerminalCase sessions[] = {
      banner() + sampleList + "1\n" + hyphens47 + welcome("a") + "9\n" + clearScreen + banner() + sampleList + "2\n" +
          hyphens47 + welcome("b") + "0\n",
      0, sampleAccounts},
+    // The prompt's line is ended, so the shell's prompt starts on a line of its own.
     {"EndOfInputEndsQuietly", "C.UTF-8", std::nullopt, {{menuPrompt, "\x04"}},
-     banner() + missingAccounts + welcome(admin), 0, std::nullopt},
+     banner() + missingAccounts + welcome(admin) + "\n", 0, std::nullopt},
     {"RefusedLoginShowsItsMessageBeforeEnding", "C.UTF-8", sampleAccounts, {{loginPrompt, "6\n"}},
      banner() + sampleList + "6\n" + refused, 3, sampleAccounts},
     // Widths count GBK bytes, which are the terminal's columns: the UTF-8 screen keeps the padding.

@@ -10,7 +10,8 @@
 #include <sstream>
 
 #include "recoding.h"
-#include "terminal.h"
+#include "posix.h"
+#include "text.h"
 
 namespace {
 
@@ -167,20 +168,20 @@ struct LocaleCase {
     Charset charset;
 };
 
-class TerminalCharset : public ::testing::TestWithParam<LocaleCase> {};
+class LocaleCharset : public ::testing::TestWithParam<LocaleCase> {};
 
-TEST_P(TerminalCharset, FollowsTheCodeset) {
-    EXPECT_EQ(console::terminalCharset(GetParam().locale), GetParam().charset);
+TEST_P(LocaleCharset, FollowsTheCodeset) {
+    EXPECT_EQ(console::localeCharset(GetParam().locale), GetParam().charset);
 }
 
 const LocaleCase locales[] = {
     {"C.UTF-8", Charset::utf8},      {"C.utf8", Charset::utf8},      {"zh_CN.UTF-8", Charset::utf8},
     {"de_DE.UTF-8@euro", Charset::utf8}, {"zh_CN.GBK", Charset::gbk},    {"zh_CN.GB18030", Charset::gbk},
-    {"C", Charset::gbk},             {"POSIX", Charset::gbk},        {"", Charset::gbk},
+    {"C", Charset::utf8},            {"POSIX", Charset::utf8},       {"", Charset::utf8},
     {"en_US.ISO-8859-1", Charset::gbk},  {"UTF-8", Charset::gbk},
 };
 
-INSTANTIATE_TEST_SUITE_P(Locales, TerminalCharset, ::testing::ValuesIn(locales));
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleCharset, ::testing::ValuesIn(locales));
 
 // Sets the locale variables for one test and puts the old values back.
 class LocaleVariables : public ::testing::Test {

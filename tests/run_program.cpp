@@ -69,6 +69,10 @@ RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::
         redirect(in, O_RDONLY, STDIN_FILENO);
         redirect(out, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
         redirect(err, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+        // The locale decides the export files' names: pinned, unless a test sets its own.
+        unsetenv("LC_ALL");
+        unsetenv("LC_CTYPE");
+        setenv("LANG", "zh_CN.GBK", 1);
         for (const auto& setting : environment) {
             const size_t equals = setting.find('=');
             setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);

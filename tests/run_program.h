@@ -38,7 +38,8 @@ struct RunResult {
     bool timedOut = false;
 };
 
-// environment: "NAME=value" settings added to the program's environment.
+// The program runs under LANG=zh_CN.GBK (LC_ALL and LC_CTYPE unset), so its
+// files get GBK names; environment: "NAME=value" settings added on top.
 RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::string& input,
                      std::chrono::milliseconds limit = std::chrono::seconds(20),
                      const std::vector<std::string>& environment = {});

@@ -38,6 +38,17 @@ std::string asUtf8(const std::string& gbk) {
     return utf8;
 }
 
+std::string asUtf8Screen(const std::string& gbk) {
+    const std::string utf8 = asUtf8(gbk), dash = u8"—";
+    std::string shown;
+    for (size_t at = 0; at < utf8.size();) {
+        const bool isDash = utf8.compare(at, dash.size(), dash) == 0;
+        shown += isDash ? dash + dash : utf8.substr(at, 1);
+        at += isDash ? dash.size() : 1;
+    }
+    return shown;
+}
+
 TerminalSession::TerminalSession(const std::string& exe, const std::filesystem::path& dir, const std::string& locale) {
     winsize size{};
     size.ws_row = 50;

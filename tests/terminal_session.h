@@ -16,6 +16,9 @@ namespace testing_support {
 std::string onTerminal(const std::string& text);
 // GBK text (as the tests' literals are) in UTF-8, as a UTF-8 terminal shows or sends it.
 std::string asUtf8(const std::string& gbk);
+// GBK text as a UTF-8 terminal shows it: in UTF-8, with each em dash drawn
+// twice so that it fills the two columns of its GBK bytes.
+std::string asUtf8Screen(const std::string& gbk);
 
 class TerminalSession {
 public:

@@ -14,30 +14,7 @@ Charset other(Charset charset) { return charset == Charset::gbk ? Charset::utf8 
 
 const iconv_t noConverter = reinterpret_cast<iconv_t>(-1);
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-size_t utf8Length(std::string_view bytes) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    const size_t length = lead >= 0xF5 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
-    if (length > bytes.size()) return 1;
-    for (size_t i = 1; i < length; ++i)
-        if (!isContinuation(static_cast<unsigned char>(bytes[i]))) return 1;
-    return length;
-}
-
-size_t gbkLength(std::string_view bytes) {
-    if (bytes.size() < 2) return 1;
-    const auto lead = static_cast<unsigned char>(bytes[0]), trail = static_cast<unsigned char>(bytes[1]);
-    const bool pair = lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
-    return pair ? 2 : 1;
-}
-
 }  // namespace
-
-size_t characterLength(std::string_view bytes, Charset charset) {
-    if (bytes.empty()) return 0;
-    return charset == Charset::utf8 ? utf8Length(bytes) : gbkLength(bytes);
-}
 
 Recoder::Recoder(Charset from) : from_(from), cd_(iconv_open(charsetName(other(from)), charsetName(from))) {}
 
@@ -78,10 +55,13 @@ std::string Recoder::finish() {
     return halfCharacter ? "?" : "";
 }
 
-RecodingOutput::RecodingOutput(std::streambuf* sink) : sink_(sink) { setp(buffer_, buffer_ + sizeof buffer_); }
+RecodingOutput::RecodingOutput(std::streambuf* sink, int (*columns)(char32_t)) : sink_(sink), columns_(columns) {
+    setp(buffer_, buffer_ + sizeof buffer_);
+}
 
 bool RecodingOutput::drain() {
-    const std::string converted = recoder_.convert({pbase(), static_cast<size_t>(pptr() - pbase())});
+    std::string converted = recoder_.convert({pbase(), static_cast<size_t>(pptr() - pbase())});
+    if (columns_) converted = fitGbkColumns(converted, columns_);
     setp(buffer_, buffer_ + sizeof buffer_);
     return sink_->sputn(converted.data(), converted.size()) == static_cast<std::streamsize>(converted.size());
 }
@@ -117,6 +97,7 @@ TerminalInput::int_type TerminalInput::underflow() {
         const ssize_t got = read(fd_, raw, sizeof raw);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
+            ended_ = true;
             if (recoder_) append(recoder_->finish());
             if (gptr() == egptr()) return traits_type::eof();
             break;

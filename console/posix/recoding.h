@@ -10,13 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "text.h"
+
 namespace console {
-
-enum class Charset { gbk, utf8 };
-
-// Length of the well-formed character at the start of bytes in the given
-// charset; 1 for a byte that starts none (or starts one not complete yet).
-size_t characterLength(std::string_view bytes, Charset charset);
 
 // Converts a byte stream piece by piece. A character split between two pieces
 // converts whole; one the target lacks, and any invalid byte, becomes "?".
@@ -43,10 +39,11 @@ private:
 };
 
 // Output buffer of a stream shown on a UTF-8 terminal: buffers GBK, hands
-// UTF-8 to the stream's own buffer on each flush.
+// UTF-8 to the stream's own buffer on each flush. Given the terminal's
+// character widths, every character fills the columns its GBK bytes would.
 class RecodingOutput : public std::streambuf {
 public:
-    explicit RecodingOutput(std::streambuf* sink);
+    explicit RecodingOutput(std::streambuf* sink, int (*columns)(char32_t) = nullptr);
     // Flushes, a trailing half character included (as "?"); for the end of the program.
     void close();
 
@@ -58,6 +55,7 @@ private:
     bool drain();
 
     std::streambuf* sink_;
+    int (*columns_)(char32_t);
     Recoder recoder_{Charset::gbk};
     char buffer_[1024];
 };
@@ -70,6 +68,8 @@ public:
     // Bytes read from the terminal elsewhere (by the pause); they come after
     // everything read so far.
     void append(std::string_view raw);
+    // The terminal has told the end of input (Ctrl-D on an empty line).
+    bool ended() const { return ended_; }
 
 protected:
     int_type underflow() override;
@@ -78,6 +78,7 @@ private:
     int fd_;
     std::optional<Recoder> recoder_;
     std::string text_;
+    bool ended_ = false;
 };
 
 }  // namespace console

@@ -1,0 +1,8 @@
+// The export files (书籍.txt, 期刊.txt, 销售额.txt), each written as a whole.
+#pragma once
+
+#include <string>
+
+// Replaces the file with text. False when it could not, which is reported on
+// the error stream with the system's reason; the old file is then unchanged.
+bool saveExport(const char* fileName, const std::string& text);
