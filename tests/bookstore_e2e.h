@@ -1,6 +1,9 @@
 // Expected screens of the bookstore, shared by its end-to-end tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,13 @@ inline const std::vector<Title> seedPeriodicals = {
     {"9787302257622", "无线电年刊", "松涛山房出版社", "35", "190"},
 };
 
+// The seed titles with one field changed.
+inline std::vector<Title> seedBooksWith(size_t index, std::string Title::*member, const std::string& value) {
+    auto books = seedBooks;
+    books[index].*member = value;
+    return books;
+}
+
 inline std::string stockTable(const std::string& titleLine, const std::string& name, const std::string& extra,
                               const std::vector<Title>& rows, Fill fill) {
     std::string text = titleLine + "\n序号\tISBN\t\t" + field(name, 25, fill) + field(extra, 20, fill) +
@@ -114,8 +124,53 @@ inline std::string kindHeader(const std::string& heading, Fill fill) {
     return text;
 }
 
-inline testing_support::RunResult runBookstore(const testing_support::Scratch& scratch, const std::string& input) {
-    return testing_support::runProgram(BOOKSTORE_EXE, scratch, input);
+
+// The screens of the stock operations.
+inline const std::string hyphens42 = std::string(42, '-') + "\n";
+
+inline const std::string exported = "已成功输出为'书籍.txt'与'期刊.txt'\n";
+
+inline std::string addHead(Fill fill) { return kindHeader(">>>>>>>>>>增加书刊<<<<<<<<<<", fill); }
+inline const std::string addPrompt = "要对哪类进行增加操作（输入0返回主菜单）:";
+inline std::string editHead(Fill fill) { return kindHeader(">>>>>>>>>>修改书刊信息<<<<<<<<<<", fill); }
+inline const std::string editPrompt = "要对哪类进行修改操作（输入0返回主菜单）:";
+inline std::string restockHead(Fill fill) { return kindHeader(">>>>>>>>>>入库书刊<<<<<<<<<<", fill); }
+inline const std::string restockPrompt = "要对哪类进行入库操作（输入0返回主菜单）:";
+inline std::string sellHead(Fill fill) { return kindHeader(">>>>>>>>>>销售书刊<<<<<<<<<<", fill); }
+inline const std::string sellPrompt = "要对哪类进行销售操作（输入0返回主菜单）:";
+
+inline std::string addedBook(int count) {
+    return hyphens42 + "正在添加新的书籍信息，当前已有书籍数目:" + std::to_string(count) +
+           "\n输入ISBN号：请输入书名：请输入库存：请输入价格：请输入作者名：添加成功！\n";
+}
+
+inline std::string sold(const std::string& stock, const std::string& amount) {
+    return "销售成功！目前库存为：" + stock + "\n销售额为：" + amount + "\n";
+}
+
+// The export's failure line names the system's reason.
+inline const std::string noFolder = "No such file or directory", diskFull = "No space left on device";
+inline std::string cannotWrite(const std::string& file, const std::string& cause = noFolder) {
+    return "无法写入文件'" + file + "'（" + cause + "），导出失败。\n";
+}
+
+// Long transcripts: name the first differing byte and show the text around it.
+inline void expectSameText(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return;
+    const auto at = static_cast<size_t>(
+        std::mismatch(actual.begin(), actual.begin() + std::min(actual.size(), expected.size()), expected.begin())
+            .first -
+        actual.begin());
+    const size_t from = at > 120 ? at - 120 : 0;
+    ADD_FAILURE() << "output differs at byte " << at << " of " << actual.size() << " (expected " << expected.size()
+                  << ")\n--- actual from byte " << from << ":\n"
+                  << actual.substr(from, 240) << "\n--- expected:\n"
+                  << expected.substr(from, 240);
+}
+
+inline testing_support::RunResult runBookstore(const testing_support::Scratch& scratch, const std::string& input,
+                                               const testing_support::RunOptions& options = {}) {
+    return testing_support::runProgram(BOOKSTORE_EXE, scratch, input, options);
 }
 
 }  // namespace bookstore_screens

@@ -15,38 +15,19 @@ using testing_support::Scratch;
 
 const std::string admin = "超级管理员";
 const std::string M = menu(admin);
-const std::string hyphens42 = std::string(42, '-') + "\n";
 const std::string hyphens24 = std::string(24, '-') + "\n";
 const std::string wrongNumber = "序号错误，请检查。\n";
 const std::string notFound = "未找到目标书籍。\n";
-const std::string exported = "已成功输出为'书籍.txt'与'期刊.txt'\n";
 
-std::string addHead(Fill fill) { return kindHeader(">>>>>>>>>>增加书刊<<<<<<<<<<", fill); }
-const std::string addPrompt = "要对哪类进行增加操作（输入0返回主菜单）:";
-std::string editHead(Fill fill) { return kindHeader(">>>>>>>>>>修改书刊信息<<<<<<<<<<", fill); }
-const std::string editPrompt = "要对哪类进行修改操作（输入0返回主菜单）:";
-std::string restockHead(Fill fill) { return kindHeader(">>>>>>>>>>入库书刊<<<<<<<<<<", fill); }
-const std::string restockPrompt = "要对哪类进行入库操作（输入0返回主菜单）:";
-std::string sellHead(Fill fill) { return kindHeader(">>>>>>>>>>销售书刊<<<<<<<<<<", fill); }
-const std::string sellPrompt = "要对哪类进行销售操作（输入0返回主菜单）:";
 const std::string searchPrompt = "请输入作者名、出版社名、期刊名、书名或ISBN号（输入0返回主菜单）：";
 
 std::string tables(const std::vector<Title>& books, const std::vector<Title>& periodicals, Fill fill = Fill::after) {
     return bookTable(books, fill) + periodicalTable(periodicals, fill);
 }
 
-std::string addedBook(int count) {
-    return hyphens42 + "正在添加新的书籍信息，当前已有书籍数目:" + std::to_string(count) +
-           "\n输入ISBN号：请输入书名：请输入库存：请输入价格：请输入作者名：添加成功！\n";
-}
-
 std::string addedPeriodical(int count) {
     return "正在添加新的期刊信息，当前已有期刊数目:" + std::to_string(count) +
            "\n输入ISBN号：请输入期刊名：请输入库存：请输入价格：请输入出版社名：添加成功！\n";
-}
-
-std::string sold(const std::string& stock, const std::string& amount) {
-    return "销售成功！目前库存为：" + stock + "\n销售额为：" + amount + "\n";
 }
 
 std::string shortage(const std::string& stock) { return "库存不足，请检查，目前库存仅有" + stock + "。\n"; }
@@ -63,34 +44,7 @@ std::string offered(const char* kind, const Title& title) {
 std::string offeredBook(const Title& title) { return offered("书籍", title); }
 std::string offeredPeriodical(const Title& title) { return offered("期刊", title); }
 
-// The export's failure line names the system's reason.
-const std::string noFolder = "No such file or directory", diskFull = "No space left on device";
-std::string cannotWrite(const std::string& file, const std::string& cause = noFolder) {
-    return "无法写入文件'" + file + "'（" + cause + "），导出失败。\n";
-}
-
-// The seed titles with one field changed.
-std::vector<Title> seedBooksWith(size_t index, std::string Title::*member, const std::string& value) {
-    auto books = seedBooks;
-    books[index].*member = value;
-    return books;
-}
-
 const std::string loggedIn = admin + "，欢迎您登陆管理系统！所有权限已开启。\n";
-
-// Long transcripts: name the first differing byte and show the text around it.
-void expectSameText(const std::string& actual, const std::string& expected) {
-    if (actual == expected) return;
-    const auto at = static_cast<size_t>(
-        std::mismatch(actual.begin(), actual.begin() + std::min(actual.size(), expected.size()), expected.begin())
-            .first -
-        actual.begin());
-    const size_t from = at > 120 ? at - 120 : 0;
-    ADD_FAILURE() << "output differs at byte " << at << " of " << actual.size() << " (expected " << expected.size()
-                  << ")\n--- actual from byte " << from << ":\n"
-                  << actual.substr(from, 240) << "\n--- expected:\n"
-                  << expected.substr(from, 240);
-}
 
 // A link that cannot be opened for writing, or one that opens but takes no byte.
 using Link = std::pair<std::string, std::string>;

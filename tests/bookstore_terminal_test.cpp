@@ -126,8 +126,8 @@ TEST(BookstoreAtTerminal, CharacterWithoutGbkFormIsStoredAsQuestionMark) {
 TEST(BookstoreThroughPipes, StaysGbkUnderAUtf8Locale) {
     Scratch scratch;
     scratch.write("ID.txt", sampleAccounts);
-    const auto result = testing_support::runProgram(BOOKSTORE_EXE, scratch, "5\n张三\n0\n", std::chrono::seconds(20),
-                                                    {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
+    const auto result = testing_support::runProgram(BOOKSTORE_EXE, scratch, "5\n张三\n0\n",
+                                                    {{"LC_ALL=C.UTF-8", "LANG=C.UTF-8"}});
     EXPECT_EQ(result.out, banner() + sampleList + newIdPrompt + created + welcome("张三"));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitCode, 0);

@@ -42,7 +42,7 @@ std::string randomWord(Rng& rng, const std::vector<std::string>& likely) {
         "-1",          "11",      "3",         "99999999999", "-99999999999", "2147483648", "25.5", "1e300", "-0.0",
         "1e-320",      "abc",     "x",         "Y",           "y",            "N",          "张三", "程序设计基础",
         "9787302257646", "北京大学出版社", "\x81", "\xff\xfe", "\xa1", "\x01\x02", "\x1b[A", "\x7f", "选此项以新建账户",
-        "0",           "00",      "+5",        "5x",          "",
+        "0",           "00",      "+5",        "5x",          "",           "2147483647", "-2147483648", "1e308",
     };
     const int kind = std::uniform_int_distribution<int>(0, 19)(rng);
     if (kind < 12) return likely[std::uniform_int_distribution<size_t>(0, likely.size() - 1)(rng)];
@@ -128,6 +128,26 @@ void checkBookstoreRun(const RunResult& result, const Scratch& scratch, const st
     if (scratch.has("销售额.txt")) expectSalesFile(scratch.read("销售额.txt"));
 }
 
+// Follows the menus to restock, sell, reprice and report with quantities and
+// prices at the edges, where stock could wrap and sums stop being numbers.
+std::string stockScript(Rng& rng) {
+    static const char* const quantities[] = {"2147483647", "-2147483648", "2147483457", "-2147483457", "190",
+                                             "-190", "1", "-1", "0", "1000000"};
+    static const char* const prices[] = {"1e308", "-1e308", "1.7e308", "25", "0", "4e-320"};
+    std::string script;
+    const int steps = std::uniform_int_distribution<int>(1, 12)(rng);
+    for (int i = 0; i < steps; ++i) {
+        const std::string kind = chance(rng, 0.5) ? "1" : "2";
+        switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+        case 0: script += "5\n" + kind + "\n1\n" + pick(rng, quantities) + "\n1\n0\n"; break;
+        case 1: script += "6\n" + kind + "\n1\n" + pick(rng, quantities) + "\n1\n0\n"; break;
+        case 2: script += "3\n" + kind + "\n1\n5\n" + pick(rng, prices) + "\n0\n"; break;
+        default: script += "7\ny\n10\n";
+        }
+    }
+    return script + (chance(rng, 0.8) ? "0\n" : "");
+}
+
 const std::vector<std::string> bookstoreWords = {
     "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "1", "2", "1", "2", "6", "5", "7", "10", "Y", "y", "N", "0", "5", "200",
 };
@@ -141,7 +161,7 @@ TEST_P(BookstoreRobustness, SurvivesRandomScripts) {
     for (int run = 0; run < scriptsPerShard; ++run) {
         Scratch scratch;
         const auto accounts = prepareAccounts(rng, scratch);
-        const std::string script = randomScript(rng, bookstoreWords);
+        const std::string script = chance(rng, 0.25) ? stockScript(rng) : randomScript(rng, bookstoreWords);
         SCOPED_TRACE(::testing::Message() << "seed " << GetParam() << " run " << run << " script: " << script);
         checkBookstoreRun(testing_support::runProgram(BOOKSTORE_EXE, scratch, script), scratch, accounts);
         if (HasFailure()) return;

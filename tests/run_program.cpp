@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,7 +59,7 @@ static void redirect(const fs::path& path, int flags, int target) {
 }
 
 RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::string& input,
-                     std::chrono::milliseconds limit, const std::vector<std::string>& environment) {
+                     const RunOptions& options) {
     const fs::path in = scratch.ioPath("stdin"), out = scratch.ioPath("stdout"), err = scratch.ioPath("stderr");
     std::ofstream(in, std::ios::binary) << input;
 
@@ -73,7 +74,12 @@ RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::
         unsetenv("LC_ALL");
         unsetenv("LC_CTYPE");
         setenv("LANG", "zh_CN.GBK", 1);
-        for (const auto& setting : environment) {
+        if (options.fileSizeLimit) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{*options.fileSizeLimit, *options.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &size);
+        }
+        for (const auto& setting : options.environment) {
             const size_t equals = setting.find('=');
             setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
         }
@@ -83,7 +89,7 @@ RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::
 
     RunResult result;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,18 @@ struct RunResult {
     bool timedOut = false;
 };
 
-// The program runs under LANG=zh_CN.GBK (LC_ALL and LC_CTYPE unset), so its
-// files get GBK names; environment: "NAME=value" settings added on top.
+struct RunOptions {
+    // "NAME=value" settings added to the environment. The program runs under
+    // LANG=zh_CN.GBK (LC_ALL and LC_CTYPE unset) unless they say otherwise,
+    // so its files get GBK names.
+    std::vector<std::string> environment = {};
+    // Bytes a file may grow to (a full disk, portably); SIGXFSZ is ignored,
+    // so a write past it fails instead of killing the program.
+    std::optional<size_t> fileSizeLimit = std::nullopt;
+    std::chrono::milliseconds timeLimit = std::chrono::seconds(20);
+};
+
 RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::string& input,
-                     std::chrono::milliseconds limit = std::chrono::seconds(20),
-                     const std::vector<std::string>& environment = {});
+                     const RunOptions& options = {});
 
 }  // namespace testing_support
