@@ -4,6 +4,7 @@
 # bookstore holding 10000 titles of each kind. Usage: bench/whole_program.sh [build dir]
 set -euo pipefail
 build=$(realpath "${1:-build-rel}")
+sample=$(realpath "$(dirname "$0")/../data/map.txt")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -33,3 +34,13 @@ echo "minimal program: $minimal ms, bookstore started and ended: $bookstore ms, 
 } > full.txt
 /usr/bin/time -f "peak memory with 10000 titles of each kind: %M KiB" "$build/bin/bookstore" < full.txt > /dev/null 2> time.txt
 tail -n 1 time.txt
+
+# The game's map loader streams: its memory stays the same whatever the size
+# of map.txt, here the sample map with 100 MB of blanks before its last road,
+# and a map.txt that never ends.
+mkdir big endless
+{ head -n -1 "$sample"; head -c 100000000 /dev/zero | tr '\0' ' '; tail -n 1 "$sample"; } > big/map.txt
+ln -s /dev/zero endless/map.txt
+for dir in big endless; do
+  (cd "$dir" && /usr/bin/time -f "peak memory of the game on the $dir map: %M KiB" "$build/bin/Game" < "$work/quit.txt" > /dev/null 2> time.txt; tail -n 1 time.txt)
+done

@@ -20,11 +20,14 @@ struct Edge {
     bool operator<(const Edge& other) const { return to < other.to; }
 };
 
+// A map holds at most this many castles.
+constexpr int maxCastles = 100;
+
 class Graph {
 public:
     // Filled by the loader by file position; read by letter - 'A' and, in
     // printGraph, by place in letter order. These agree for maps listing A, B, C, ...
-    std::array<int, 100> wealth{};
+    std::array<int, maxCastles> wealth{};
     // Looking a letter up by key makes it a castle without roads in this copy.
     std::map<char, std::set<Edge>> adjacency;
 

@@ -1,54 +1,91 @@
 #include "map_loader.h"
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
+
+#include "console.h"
 
 namespace {
 
-constexpr int maxCastles = 100;
+// Longer than any 32-bit number; a longer item is a fault without reading
+// it all, so that no file can make the loader hold more than this.
+constexpr std::size_t longestItem = 32;
 
-// Reads the whitespace-separated items of the map, remembering where each
-// one starts so that a fault can name its line.
+// Reads the whitespace-separated items of the map straight from the stream,
+// counting lines as it goes, so that a fault can name its line.
 class MapReader {
 public:
-    explicit MapReader(std::istream& mapFile) {
-        std::ostringstream all;
-        all << mapFile.rdbuf();
-        text_ = all.str();
-        in_.str(text_);
+    explicit MapReader(std::istream& in) : in_(in) {}
+
+    // The next non-blank character; a control character is no castle letter.
+    bool read(char& letter, const std::string& what) {
+        if (!startItem(what)) return false;
+        letter = static_cast<char>(in_.get());
+        if (isControl(letter)) return fault("此处应为" + what + "。");
+        return true;
     }
 
-    template <typename Item>
-    bool read(Item& item, const std::string& what) {
-        const std::size_t end = offset();
-        in_ >> std::ws;
-        if (in_.eof()) {
-            std::cerr << "map.txt 在第" << lineAt(end) << "行提前结束：缺少" << what << "。" << std::endl;
-            return false;
-        }
-        start_ = offset();
-        if (in_ >> item) return true;
-        fault("此处应为" + what + "。");
+    // A whole signed decimal number that fits in 32 bits, and nothing else up
+    // to the next blank: 2.5, 10abc and 1e3 are no numbers.
+    bool read(int& number, const std::string& what) {
+        if (!startItem(what)) return false;
+        std::string item;
+        while (item.size() <= longestItem && !isBlank(in_.peek()) && in_.peek() != EOF)
+            item += static_cast<char>(in_.get());
+        if (!parse(item, number)) return fault("此处应为" + what + "。");
+        return true;
+    }
+
+    // Reports a fault in the item read last; false, so that a caller can return it.
+    bool fault(const std::string& problem) {
+        std::cerr << "map.txt 第" << itemLine_ << "行：" << problem << std::endl;
+        faulty_ = true;
         return false;
     }
 
-    // Reports a fault in the item read last.
-    void fault(const std::string& problem) const {
-        std::cerr << "map.txt 第" << lineAt(start_) << "行：" << problem << std::endl;
-    }
+    bool faulty() const { return faulty_; }
 
 private:
-    std::size_t offset() { return in_.eof() ? text_.size() : static_cast<std::size_t>(in_.tellg()); }
-    long lineAt(std::size_t offset) const {
-        return 1 + std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+    static bool isBlank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool isControl(char c) { return c >= 0 && c < ' '; }
+
+    static bool parse(const std::string& item, int& number) {
+        std::size_t at = item.empty() || (item[0] != '-' && item[0] != '+') ? 0 : 1;
+        if (at == item.size() || item.size() > longestItem) return false;
+        long long value = 0;
+        for (; at < item.size(); ++at) {
+            if (item[at] < '0' || item[at] > '9') return false;
+            value = std::min(value * 10 + (item[at] - '0'), static_cast<long long>(INT_MAX) + 1);
+        }
+        if (item[0] == '-') value = -value;
+        if (value < INT_MIN || value > INT_MAX) return false;
+        number = static_cast<int>(value);
+        return true;
     }
 
-    std::string text_;
-    std::istringstream in_;
-    std::size_t start_ = 0;
+    // Skips to the next item; at the end of the file, reports what is missing
+    // at the line where the last item ended.
+    bool startItem(const std::string& what) {
+        const long endLine = line_;
+        while (isBlank(in_.peek())) {
+            if (in_.get() == '\n') ++line_;
+        }
+        if (in_.peek() == EOF) {
+            std::cerr << "map.txt 在第" << endLine << "行提前结束：缺少" << what << "。" << std::endl;
+            faulty_ = true;
+            return false;
+        }
+        itemLine_ = line_;
+        return true;
+    }
+
+    std::istream& in_;
+    long line_ = 1;
+    long itemLine_ = 1;
+    bool faulty_ = false;
 };
 
 std::string ordinal(int i, const char* item) { return "第" + std::to_string(i + 1) + item; }
@@ -69,9 +106,8 @@ int readCastles(Graph& graph, MapReader& reader, int vertexNum, std::array<char,
 bool readPosition(MapReader& reader, int road, int vertexNum, int& position) {
     if (!reader.read(position, ordinal(road, "条道路的城堡位置（整数）"))) return false;
     if (position >= 0 && position < vertexNum) return true;
-    reader.fault("城堡位置" + std::to_string(position) + "超出范围，文件中共有" + std::to_string(std::max(vertexNum, 0)) +
-                 "个城堡（位置从0起算）。");
-    return false;
+    return reader.fault("城堡位置" + std::to_string(position) + "超出范围，文件中共有" +
+                        std::to_string(std::max(vertexNum, 0)) + "个城堡（位置从0起算）。");
 }
 
 void readRoads(Graph& graph, MapReader& reader, int edgeNum, int vertexNum,
@@ -85,19 +121,7 @@ void readRoads(Graph& graph, MapReader& reader, int edgeNum, int vertexNum,
     }
 }
 
-}  // namespace
-
-void readMap(Graph& graph) {
-    std::ifstream mapFile("map.txt");
-    if (!mapFile) {
-        std::cerr << "打开文件错误！" << std::endl;
-        return;
-    }
-    readMap(graph, mapFile);
-}
-
-void readMap(Graph& graph, std::istream& mapFile) {
-    MapReader reader(mapFile);
+void readItems(Graph& graph, MapReader& reader) {
     int vertexNum = 0, edgeNum = 0;
     if (!reader.read(vertexNum, "城堡数量（整数）")) return;
     if (vertexNum > maxCastles) {
@@ -110,4 +134,21 @@ void readMap(Graph& graph, std::istream& mapFile) {
     const int castles = readCastles(graph, reader, vertexNum, castleNames);
     for (int i = 0; i < castles; ++i) graph.addVertex(castleNames[i]);
     if (castles == std::max(vertexNum, 0)) readRoads(graph, reader, edgeNum, vertexNum, castleNames);
+}
+
+}  // namespace
+
+void readMap(Graph& graph) {
+    std::ifstream mapFile("map.txt");
+    mapFile.peek();  // a folder opens, but cannot be read
+    const bool read = !mapFile.bad() && mapFile.is_open() && readMap(graph, mapFile);
+    if (!mapFile.is_open() || mapFile.bad()) std::cerr << "打开文件错误！" << std::endl;
+    // The menu clears the screen first: a person gets to read what went wrong.
+    if (!read && console::interactive()) console::pause();
+}
+
+bool readMap(Graph& graph, std::istream& mapFile) {
+    MapReader reader(mapFile);
+    readItems(graph, reader);
+    return !reader.faulty();
 }

@@ -5,9 +5,14 @@
 
 #include "graph.h"
 
-// Reports a missing file with "打开文件错误！" and leaves the graph empty.
+// Reads map.txt. A file that cannot be opened or read (missing, a folder) is
+// reported with "打开文件错误！" and leaves the graph empty. On a terminal, a
+// reported fault waits for a key, so that it is read before the first menu
+// clears the screen.
 void readMap(Graph& graph);
 
-// Stops at the first fault, reported on the error stream with its line and
-// what was expected; keeps every castle and road completely read before it.
-void readMap(Graph& graph, std::istream& mapFile);
+// Reads the map item by item from the stream, holding no more than one item
+// at a time. Stops at the first fault, reported on the error stream with its
+// line and what was expected; keeps every castle and road completely read
+// before it. False when a fault was reported.
+bool readMap(Graph& graph, std::istream& mapFile);

@@ -66,7 +66,7 @@ void GameMenu::play(Graph graph) {
         std::cout << "当前在城堡 " << position << " , 可去的城堡如下：" << std::endl;
         graph.printNeighbors(position);
         if (!hasWayOut(graph, position)) {
-            std::cout << "这里没有通往其他城堡的路，游戏无法继续。" << std::endl;
+            std::cout << "这里没有通往A到P中其他城堡的路，游戏无法继续。" << std::endl;
             console::pause();
             return;
         }

@@ -9,11 +9,11 @@
 
 #include "console.h"
 #include "game_menu.h"
+#include "warrior.h"
 
 namespace {
 
 const char* const arrow = " -> ";
-constexpr int startHp = 100;
 
 struct Settled {
     long long total;  // wide, so that no map's dangers can overflow a sum

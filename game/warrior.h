@@ -3,8 +3,11 @@
 
 // HP and wealth are kept wider than the map's 32-bit values, so that no
 // sequence of moves on any map can overflow them.
+// Every game starts with this many HP.
+constexpr int startHp = 100;
+
 struct Warrior {
-    long long hp = 100;
+    long long hp = startHp;
     long long wealth = 0;
     char position = 'A';
 

@@ -1,6 +1,8 @@
 // The castle game run end to end: menus, whole games and the route screens.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <optional>
 
 #include "run_program.h"
@@ -37,7 +39,7 @@ std::string win(int hp, int wealth) { return cls + "\n游戏胜利！感谢游�
 
 const std::string loss = "游戏失败，不要灰心，重新再来！\n";
 // A warrior at A without a road out.
-const std::string trapped = cls + roadsFrom('A', "") + "这里没有通往其他城堡的路，游戏无法继续。\n" + pause;
+const std::string trapped = cls + roadsFrom('A', "") + "这里没有通往A到P中其他城堡的路，游戏无法继续。\n" + pause;
 
 // The small example map.
 const std::string exampleMap = "3 3\nA 0\nB 20\nC 15\n0 1 10\n0 2 30\n1 2 5\n";
@@ -129,6 +131,15 @@ const GameCase menus[] = {
 
 INSTANTIATE_TEST_SUITE_P(Menus, GameSession, ::testing::ValuesIn(menus),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameSession, FolderNamedLikeTheMapCannotBeOpened) {
+    Scratch scratch;
+    std::filesystem::create_directory(scratch.dir() / "map.txt");
+    const auto result = testing_support::runProgram(GAME_EXE, scratch, "0\n");
+    EXPECT_EQ(result.out, mainMenu(""));
+    EXPECT_EQ(result.err, openError);
+    EXPECT_EQ(result.exitCode, 0);
+}
 
 const GameCase games[] = {
     {"WorkedGameWins", workedMap(), "1\nb\nB\nD\nc\nP\n0\n",

@@ -39,4 +39,20 @@ TEST(GameAtTerminal, PlaysToAWinAndWaitsAtThePause) {
     EXPECT_EQ(session.finish(), 0);
 }
 
+// The first menu clears the screen: a fault in the map waits for a key first.
+TEST(GameAtTerminal, MapFaultIsShownBeforeTheFirstClear) {
+    Scratch scratch;
+    scratch.write("map.txt", "2 0\nA 1\nB 2.5\n");
+    TerminalSession session(GAME_EXE, scratch.dir());
+    ASSERT_TRUE(session.waitFor(asUtf8("map.txt 第3行：此处应为第2个城堡的财富值（整数）。\r\n" + pausePrompt)))
+        << session.output();
+    EXPECT_FALSE(session.waitFor("\x1b[H", std::chrono::milliseconds(300)));
+    session.type(" ");
+    ASSERT_TRUE(session.waitFor(asUtf8("\r\n\x1b[H\x1b[2J\x1b[3J 欢迎来到远征秘境游戏")));
+    ASSERT_TRUE(session.waitFor(asUtf8("城堡A(1): \r\n")));
+    ASSERT_TRUE(session.waitFor(asUtf8("请选择：")));
+    session.type("0\n");
+    EXPECT_EQ(session.finish(), 0);
+}
+
 }  // namespace

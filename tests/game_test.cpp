@@ -216,6 +216,19 @@ TEST(MapLoader, ReadsCastlesAndRoadsUpToTheFirstFault) {
          "map.txt 第4行：城堡位置-1超出范围，文件中共有2个城堡（位置从0起算）。\n"},
         {"road without castles", "0 1\n0 0 5\n", "", "map.txt 第2行：城堡位置0超出范围，文件中共有0个城堡（位置从0起算）。\n"},
         {"danger not a number", "2 1\nA 0\nB 0\n0 1\nfar\n", "A0: B0:", "map.txt 第5行：此处应为第1条道路的危险值（整数）。\n"},
+        // A number goes on to the next blank: nothing after its digits is left for the next item.
+        {"wealth with a fraction", "3 0\nA 0\nB 2.5\nC 1\n", "A0:", "map.txt 第3行：此处应为第2个城堡的财富值（整数）。\n"},
+        {"count with letters after it", "10abc 0\n", "", "map.txt 第1行：此处应为城堡数量（整数）。\n"},
+        {"danger in exponent form", "2 1\nA 0\nB 0\n0 1 1e3\n", "A0: B0:",
+         "map.txt 第4行：此处应为第1条道路的危险值（整数）。\n"},
+        {"count beyond 32 bits with leading zeros", "0000000000000000000000000000000000001 0\n", "",
+         "map.txt 第1行：此处应为城堡数量（整数）。\n"},
+        {"explicit plus sign", "+1 0\nA +3\n", "A3:", ""},
+        {"NUL byte in a number", std::string("2 0\nA 1\nB \0\n", 12), "A1:",
+         "map.txt 第3行：此处应为第2个城堡的财富值（整数）。\n"},
+        {"control character as a letter", "1 0\n\x01 5\n", "", "map.txt 第2行：此处应为第1个城堡的字母。\n"},
+        // Letters are signed chars everywhere: a byte above 0x7F sorts before A and has no wealth by letter.
+        {"letter byte above 0x7F", "3 2\n\xB0 7\nA 1\nB 2\n0 1 5\n1 2 6\n", "\xB0" "0:A5 A7:\xB0" "5B6 B1:A6", ""},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
