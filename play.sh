@@ -8,8 +8,15 @@ case "$program" in
   bookstore|Game) ;;
   *) echo "usage: ./play.sh [bookstore|Game]" >&2; exit 2 ;;
 esac
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target "$program" >/dev/null
+missing=()
+for tool in g++ cmake make; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "缺少 / missing: ${missing[*]}" >&2
+  echo "Debian/Ubuntu: sudo apt-get install g++ cmake make" >&2
+  exit 1
+fi
+cmake -S . -B build >/dev/null
+cmake --build build -j"$(nproc)" --target "$program"
 mkdir -p run
 cp -n data/* run/
 cd run

@@ -109,6 +109,37 @@ TEST(BookstoreAtTerminal, BannerReadsAsUtf8) {
     EXPECT_TRUE(session.waitFor(u8"===\r\n欢迎使用墨香阁典籍出纳登记总台\r\n===")) << session.output();
 }
 
+// No locale at all, or the C locale, is a UTF-8 terminal, as current runtimes take it.
+class WithoutLocale : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WithoutLocale, ScreensAreUtf8) {
+    Scratch scratch;
+    TerminalSession session(BOOKSTORE_EXE, scratch.dir(), GetParam());
+    EXPECT_TRUE(session.waitFor(u8"===\r\n欢迎使用墨香阁典籍出纳登记总台\r\n===")) << session.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, WithoutLocale, ::testing::Values("", "C", "POSIX"));
+
+// A character that takes two GBK bytes but one terminal column is followed by
+// a space, so the columns after it stay where a GBK console shows them.
+TEST(BookstoreAtTerminal, NarrowPunctuationKeepsTheTableAligned) {
+    Scratch scratch;
+    TerminalSession session(BOOKSTORE_EXE, scratch.dir());
+    const Step steps[] = {{menuPrompt, "2\n"},          {addPrompt, "1\n"},
+                          {"输入ISBN号：", "I\n"},       {"请输入书名：", "红楼梦新评·脂砚斋重评本\n"},
+                          {"请输入库存：", "1\n"},       {"请输入价格：", "2\n"},
+                          {"请输入作者名：", "曹雪芹\n"}, {addPrompt, "0\n"},
+                          {menuPrompt, "1\n"}};
+    for (const Step& step : steps) {
+        ASSERT_TRUE(session.waitFor(asUtf8(step.prompt))) << session.output();
+        session.type(asUtf8(step.typed));
+    }
+    // 24 GBK bytes in a field of 25: one space of fill besides the one that pads the dot.
+    EXPECT_TRUE(session.waitFor(u8"3\tI\t红楼梦新评· 脂砚斋重评本 曹雪芹" + std::string(14, ' ') + "2")) << session.output();
+    session.type("0\n");
+    EXPECT_EQ(session.finish(), 0);
+}
+
 TEST(BookstoreAtTerminal, CharacterWithoutGbkFormIsStoredAsQuestionMark) {
     Scratch scratch;
     scratch.write("ID.txt", sampleAccounts);
@@ -132,6 +163,29 @@ TEST(BookstoreThroughPipes, StaysGbkUnderAUtf8Locale) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(scratch.read("ID.txt"), "a\nb\nc\nd\n张三\n");
+}
+
+// The export files get their names in the locale's charset; their contents stay GBK.
+TEST(BookstoreThroughPipes, ExportNamesFollowTheLocale) {
+    const struct {
+        std::vector<std::string> environment;
+        std::vector<std::string> names;
+    } cases[] = {
+        {{"LANG=C.UTF-8"}, {u8"书籍.txt", u8"期刊.txt"}},
+        {{"LANG="}, {u8"书籍.txt", u8"期刊.txt"}},
+        {{"LANG=C.UTF-8", "LC_ALL=zh_CN.GB18030"}, {"期刊.txt", "书籍.txt"}},  // listed in byte order
+        {{"LANG=zh_CN.GBK"}, {"期刊.txt", "书籍.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment[0]);
+        Scratch scratch;
+        const auto result = testing_support::runProgram(BOOKSTORE_EXE, scratch, "10\n0\n", {c.environment});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(scratch.files(), c.names);
+        const bool utf8 = c.names[0] == u8"书籍.txt";
+        EXPECT_EQ(scratch.read(c.names[utf8 ? 0 : 1]), bookFile(seedBooks));
+        EXPECT_EQ(scratch.read(c.names[utf8 ? 1 : 0]), periodicalFile(seedPeriodicals));
+    }
 }
 
 }  // namespace

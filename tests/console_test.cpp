@@ -163,6 +163,32 @@ TEST(TypedInput, HandedBackBytesComeAfterWhatWasReadBefore) {
     EXPECT_EQ(words[2], "x");
 }
 
+// A terminal's widths, as wcwidth gives them under a UTF-8 locale: CJK two columns, the rest one.
+int terminalColumns(char32_t c) { return (c >= U'\u4E00' && c <= U'\u9FFF') || (c >= U'\uFF01' && c <= U'\uFF60') ? 2 : 1; }
+
+TEST(FitGbkColumns, EveryCharacterFillsItsGbkBytes) {
+    const struct {
+        std::string utf8, shown;
+    } cases[] = {
+        {u8"张三，ok", u8"张三，ok"},
+        {u8"红楼梦·脂砚斋", u8"红楼梦· 脂砚斋"},
+        {u8"“引号”…", u8"“ 引号” … "},
+        {u8"αβ", u8"α β "},
+        {u8"——", u8"————"},
+        {u8"─═", u8"──══"},
+        {"\xFF?", "\xFF?"},  // not UTF-8: passed on as it is
+    };
+    for (const auto& c : cases) EXPECT_EQ(console::fitGbkColumns(c.utf8, terminalColumns), c.shown) << c.utf8;
+}
+
+TEST(ProgramOutput, NarrowCharactersAreWidenedOnTheTerminal) {
+    std::stringbuf terminal;
+    console::RecodingOutput buffer(&terminal, terminalColumns);
+    std::ostream out(&buffer);
+    out << std::left << std::setw(8) << "甲·乙" << '|' << std::endl;
+    EXPECT_EQ(terminal.str(), u8"甲· 乙  |\n");
+}
+
 struct LocaleCase {
     const char* locale;
     Charset charset;

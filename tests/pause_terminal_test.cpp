@@ -38,6 +38,24 @@ TEST(Pause, WaitsForOneKeyAndRestoresTheMode) {
     EXPECT_EQ(session.output(), onTerminal(u8"暂停之前\n请按任意键继续. . .\n暂停之后\nw\n读到：w\n"));
 }
 
+// Ctrl-Z under a shell that leaves the terminal as the program left it: the
+// shell gets its usual mode back, and after fg the pause takes one key again.
+TEST(Pause, StoppedAndContinuedUnderJobControl) {
+    Scratch scratch;
+    const std::string script = std::string("set -m; '") + PAUSE_DRIVER_EXE + "'; read -r line; fg";
+    TerminalSession session("/bin/bash", scratch.dir(), "C.UTF-8", {"--norc", "--noprofile", "-c", script});
+    startPause(session);
+    session.type("\x1a");
+    ASSERT_TRUE(session.waitForMode(lineMode, lineMode)) << session.output();
+    session.type("\n");
+    ASSERT_TRUE(session.waitForMode(lineMode, 0)) << session.output();
+    EXPECT_FALSE(session.waitFor(u8"暂停之后", 100ms));
+    session.type("x");
+    ASSERT_TRUE(session.waitFor(u8"暂停之后")) << session.output();
+    session.type("w\n");
+    EXPECT_EQ(session.finish(), 0);
+}
+
 TEST(Pause, WithoutTerminalDoesNotWait) {
     Scratch scratch;
     const auto result = testing_support::runProgram(PAUSE_DRIVER_EXE, scratch, "w\n");

@@ -49,7 +49,8 @@ std::string asUtf8Screen(const std::string& gbk) {
     return shown;
 }
 
-TerminalSession::TerminalSession(const std::string& exe, const std::filesystem::path& dir, const std::string& locale) {
+TerminalSession::TerminalSession(const std::string& exe, const std::filesystem::path& dir, const std::string& locale,
+                                 const std::vector<std::string>& arguments) {
     winsize size{};
     size.ws_row = 50;
     size.ws_col = 200;
@@ -60,7 +61,10 @@ TerminalSession::TerminalSession(const std::string& exe, const std::filesystem::
         unsetenv("LC_ALL");
         unsetenv("LC_CTYPE");
         setenv("LANG", locale.c_str(), 1);
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
         _exit(127);
     }
 }

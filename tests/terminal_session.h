@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -22,8 +23,9 @@ std::string asUtf8Screen(const std::string& gbk);
 
 class TerminalSession {
 public:
-    // Starts exe in dir with LANG=locale (LC_ALL and LC_CTYPE unset).
-    TerminalSession(const std::string& exe, const std::filesystem::path& dir, const std::string& locale = "C.UTF-8");
+    // Starts exe with its arguments in dir with LANG=locale (LC_ALL and LC_CTYPE unset).
+    TerminalSession(const std::string& exe, const std::filesystem::path& dir, const std::string& locale = "C.UTF-8",
+                    const std::vector<std::string>& arguments = {});
     ~TerminalSession();  // kills the program if it still runs
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
