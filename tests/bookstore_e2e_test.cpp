@@ -39,6 +39,7 @@ class BookstoreSession : public ::testing::TestWithParam<SessionCase> {};
 
 TEST_P(BookstoreSession, MatchesTranscript) {
     const SessionCase& c = GetParam();
+    if (testing_support::programsUnderWine && c.without == AccountFile::linkIntoMissingFolder) GTEST_SKIP();
     Scratch scratch;
     if (c.accounts) scratch.write("ID.txt", *c.accounts);
     if (c.without == AccountFile::linkIntoMissingFolder)
@@ -51,7 +52,7 @@ TEST_P(BookstoreSession, MatchesTranscript) {
     if (c.without == AccountFile::linkIntoMissingFolder) return;
     if (c.accountsAfter) {
         EXPECT_EQ(scratch.files(), std::vector<std::string>{"ID.txt"});
-        EXPECT_EQ(scratch.read("ID.txt"), *c.accountsAfter);
+        EXPECT_EQ(scratch.read("ID.txt"), testing_support::asCompared(*c.accountsAfter));
     } else {
         EXPECT_TRUE(scratch.files().empty());
     }

@@ -33,6 +33,7 @@ struct SafetyCase {
     int exitCode;
     std::map<std::string, std::string> filesAfter;  // every name left in the folder, with its bytes
     std::optional<size_t> fileSizeLimit = std::nullopt;
+    bool madeWithPosix = false;  // a link to a device or a file-size limit
 };
 
 void PrintTo(const SafetyCase& c, std::ostream* os) { *os << c.name; }
@@ -41,6 +42,7 @@ class BookstoreSafety : public ::testing::TestWithParam<SafetyCase> {};
 
 TEST_P(BookstoreSafety, KeepsEveryFileWhole) {
     const SafetyCase& c = GetParam();
+    if (testing_support::programsUnderWine && (c.madeWithPosix || c.fileSizeLimit)) GTEST_SKIP();
     Scratch scratch;
     c.setUp(scratch);
     const auto result = runBookstore(scratch, c.input, {{}, c.fileSizeLimit});
@@ -92,7 +94,8 @@ const SafetyCase cases[] = {
          banner() + longFirstList + hyphens47 + welcome("b") + "输入目标ID：更改成功！当前ID为bob\n" + menu("bob"),
      cannotWrite("期刊.txt", diskFull), 0,
      {{"ID.txt", "manager_account_01\nbob\nc\nd\n" + marker + "\n"}, {"书籍.txt", bookFile(seedBooks)},
-      {"期刊.txt", ""}}},
+      {"期刊.txt", ""}},
+     std::nullopt, true},
     {"FullDiskKeepsTheOldAccountList", accounts(sampleList), "2\n8\n" + longId + "\n0\n",
      banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("b") + "输入目标ID：", unsaved, 1,
      {{"ID.txt", sampleList}}, 4096},
@@ -139,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, BookstoreSafety, ::testing::ValuesIn(cases),
 // A replaced file keeps what the user set up around it: the link that
 // leads to it, and its permissions.
 TEST(BookstoreSafety, ReplacingKeepsTheLinkAndThePermissions) {
+    if (testing_support::programsUnderWine) GTEST_SKIP();
     Scratch scratch;
     fs::create_directory(scratch.dir() / "real");
     scratch.write("real/ID.txt", sampleList);

@@ -67,6 +67,7 @@ class BookstoreStock : public ::testing::TestWithParam<StockCase> {};
 
 TEST_P(BookstoreStock, MatchesTranscript) {
     const StockCase& c = GetParam();
+    if (testing_support::programsUnderWine && !c.links.empty()) GTEST_SKIP();
     Scratch scratch;
     for (const auto& [name, bytes] : c.filesBefore) scratch.write(name, bytes);
     for (const auto& [name, target] : c.links) std::filesystem::create_symlink(target, scratch.dir() / name);

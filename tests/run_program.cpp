@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,24 +31,49 @@ Scratch::~Scratch() {
     fs::remove_all(root_, ignored);
 }
 
+// Wine names files in UTF-8 (it runs under a UTF-8 locale); the tests spell
+// names in GBK, as the programs do.
+static std::string recoded(const std::string& name, const char* from, const char* to) {
+    if (!programsUnderWine) return name;
+    iconv_t converter = iconv_open(to, from);
+    std::string result(name.size() * 2, '\0');
+    char* in = const_cast<char*>(name.data());
+    char* out = result.data();
+    size_t inLeft = name.size(), outLeft = result.size();
+    const size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
+    iconv_close(converter);
+    if (converted == static_cast<size_t>(-1)) return name;
+    result.resize(result.size() - outLeft);
+    return result;
+}
+
+static fs::path hostPath(const fs::path& dir, const std::string& name) { return dir / recoded(name, "GBK", "UTF-8"); }
+
 void Scratch::write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(work_ / name, std::ios::binary) << bytes;
+    std::ofstream(hostPath(work_, name), std::ios::binary) << bytes;
+}
+
+std::string asCompared(std::string text) {
+    if (programsUnderWine) {
+        for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    }
+    return text;
 }
 
 static std::string slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
-    return all.str();
+    return asCompared(all.str());
 }
 
-std::string Scratch::read(const std::string& name) const { return slurp(work_ / name); }
+std::string Scratch::read(const std::string& name) const { return slurp(hostPath(work_, name)); }
 
-bool Scratch::has(const std::string& name) const { return fs::exists(fs::symlink_status(work_ / name)); }
+bool Scratch::has(const std::string& name) const { return fs::exists(fs::symlink_status(hostPath(work_, name))); }
 
 std::vector<std::string> Scratch::files() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(work_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(work_)) names.push_back(recoded(entry.path().filename().string(), "UTF-8", "GBK"));
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -10,6 +10,18 @@
 
 namespace testing_support {
 
+// Set when the programs under test are the Windows builds, run by Wine: their
+// lines end in CR LF, folded here to LF wherever lines are compared. Faults
+// made with POSIX means (links to devices, file-size limits) do not apply.
+#ifdef PROGRAMS_UNDER_WINE
+inline constexpr bool programsUnderWine = true;
+#else
+inline constexpr bool programsUnderWine = false;
+#endif
+
+// A file's text as the tests compare it: CR LF folded to LF under Wine.
+std::string asCompared(std::string text);
+
 // A fresh working folder, removed with everything in it afterwards.
 class Scratch {
 public:

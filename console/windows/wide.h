@@ -1,0 +1,12 @@
+// What the Windows side of the console module shares between its files.
+#pragma once
+
+#include <string>
+
+namespace console {
+
+// GBK (code page 936) to UTF-16 and back; a character GBK lacks becomes "?".
+std::wstring wideFromGbk(const std::string& gbk);
+std::string gbkFromWide(const std::wstring& wide);
+
+}  // namespace console

@@ -1,0 +1,67 @@
+// The Windows console module's own parts: GBK to UTF-16 and back, and whole
+// files replaced under wide names with Windows line ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console.h"
+#include "wide.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WideText, GbkAndUtf16Convert) {
+    EXPECT_EQ(console::wideFromGbk("张三 ok"), L"张三 ok");
+    EXPECT_EQ(console::gbkFromWide(L"张三 ok"), "张三 ok");
+    EXPECT_EQ(console::gbkFromWide(L"a\u0E01b"), "a?b");  // no GBK form
+}
+
+// A fresh working folder for one test, removed afterwards.
+class InScratchFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        folder_ = fs::temp_directory_path() / ("console-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::current_path(folder_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+    static std::string read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    static std::vector<fs::path> names() {
+        std::vector<fs::path> all;
+        for (const auto& entry : fs::directory_iterator(".")) all.push_back(entry.path().filename());
+        return all;
+    }
+
+private:
+    fs::path previous_, folder_;
+};
+
+TEST_F(InScratchFolder, ReplacedFileHasItsWideNameAndCrLfLines) {
+    std::string cause;
+    std::ofstream(fs::path(L"书籍.txt")) << "old";
+    ASSERT_TRUE(console::replaceFile("书籍.txt", "a\n张三\n", cause)) << cause;
+    EXPECT_EQ(read(fs::path(L"书籍.txt")), "a\r\n张三\r\n");
+    EXPECT_EQ(names(), std::vector<fs::path>{fs::path(L"书籍.txt")});
+}
+
+TEST_F(InScratchFolder, FailedReplacementSaysWhyAndLeavesNothing) {
+    std::string cause;
+    EXPECT_FALSE(console::replaceFile("missing\\ID.txt", "a\n", cause));
+    EXPECT_FALSE(cause.empty());
+    EXPECT_TRUE(names().empty());
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// The Windows game in a console, as Wine gives one inside a pseudo-terminal:
+// Chinese written through the wide API shows, the pause waits for one key,
+// and the screen is cleared through the console API.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "run_program.h"
+#include "terminal_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::asUtf8;
+using testing_support::Scratch;
+using testing_support::TerminalSession;
+
+TEST(GameInWineConsole, PausesForAKeyAndClears) {
+    Scratch scratch;
+    scratch.write("map.txt", "4 5\nA 0\nB 5\nC 8\nP 10\n0 1 30\n0 2 60\n1 2 20\n1 3 80\n2 3 30\n");
+    TerminalSession session(GAME_EXE, scratch.dir());
+    ASSERT_TRUE(session.waitFor(asUtf8("城堡A(0): [->城堡B 危险值: 30][->城堡C 危险值: 60]"), 60s)) << session.output();
+    ASSERT_TRUE(session.waitFor(asUtf8("请选择："), 10s));
+    // Wine's console takes the terminal raw once it reads: Enter is then a carriage return.
+    ASSERT_TRUE(session.waitForMode(ICANON | ECHO, 0, 10s));
+    session.type("2\r");
+    ASSERT_TRUE(session.waitFor(asUtf8("请输入："), 10s)) << ::testing::PrintToString(session.output());
+    session.type("1\r");
+    ASSERT_TRUE(session.waitFor(asUtf8("城堡P：最小危险值 80，剩余血量 20，路线：A -> B -> C -> P"), 10s));
+    ASSERT_TRUE(session.waitFor(asUtf8("请按任意键继续. . ."), 10s));
+    EXPECT_FALSE(session.waitFor(asUtf8("===最优路线寻找==="), 500ms));
+    session.type("x");
+    ASSERT_TRUE(session.waitFor(asUtf8("===最优路线寻找==="), 10s)) << session.output();
+    ASSERT_TRUE(session.waitFor(asUtf8("请输入："), 10s));
+    session.type("0\r");
+    ASSERT_TRUE(session.waitFor(asUtf8("请选择："), 10s));
+    session.type("0\r");
+    EXPECT_EQ(session.finish(30s), 0);
+}
+
+}  // namespace
