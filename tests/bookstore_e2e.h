@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "run_program.h"
 
 namespace bookstore_screens {
+
+using testing_support::expectSameText;
+using testing_support::onErr;
 
 inline const std::string hyphens47 = "-----------------------------------------------\n";
 
@@ -154,18 +158,13 @@ inline std::string cannotWrite(const std::string& file, const std::string& cause
     return "无法写入文件'" + file + "'（" + cause + "），导出失败。\n";
 }
 
-// Long transcripts: name the first differing byte and show the text around it.
-inline void expectSameText(const std::string& actual, const std::string& expected) {
-    if (actual == expected) return;
-    const auto at = static_cast<size_t>(
-        std::mismatch(actual.begin(), actual.begin() + std::min(actual.size(), expected.size()), expected.begin())
-            .first -
-        actual.begin());
-    const size_t from = at > 120 ? at - 120 : 0;
-    ADD_FAILURE() << "output differs at byte " << at << " of " << actual.size() << " (expected " << expected.size()
-                  << ")\n--- actual from byte " << from << ":\n"
-                  << actual.substr(from, 240) << "\n--- expected:\n"
-                  << expected.substr(from, 240);
+// Runs the bookstore in the folder setUp lays out and checks its streams
+// against the marked screen (see expectTranscript).
+inline testing_support::RunResult expectBookstore(const std::function<void(const testing_support::Scratch&)>& setUp,
+                                                  const testing_support::Scratch& scratch, const std::string& input,
+                                                  const std::string& marked,
+                                                  const testing_support::RunOptions& options = {}) {
+    return testing_support::expectTranscript(BOOKSTORE_EXE, setUp, scratch, input, marked, options);
 }
 
 inline testing_support::RunResult runBookstore(const testing_support::Scratch& scratch, const std::string& input,

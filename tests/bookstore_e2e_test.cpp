@@ -1,4 +1,5 @@
-// Login, accounts and the main menu, run end to end through pipes.
+// Login, accounts and the main menu, run end to end with scripted input and
+// the streams captured in files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,8 +27,7 @@ struct SessionCase {
     const char* name;
     std::optional<std::string> accounts;  // ID.txt before the run; nullopt: none
     std::string input;
-    std::string out;
-    std::string err;
+    std::string screen;  // error lines marked with onErr
     int exitCode;
     std::optional<std::string> accountsAfter;  // nullopt: no ID.txt left behind
     AccountFile without = AccountFile::missing;
@@ -41,13 +41,12 @@ TEST_P(BookstoreSession, MatchesTranscript) {
     const SessionCase& c = GetParam();
     if (testing_support::programsUnderWine && c.without == AccountFile::linkIntoMissingFolder) GTEST_SKIP();
     Scratch scratch;
-    if (c.accounts) scratch.write("ID.txt", *c.accounts);
-    if (c.without == AccountFile::linkIntoMissingFolder)
-        std::filesystem::create_symlink("missing/ID.txt", scratch.dir() / "ID.txt");
-    const auto result = runBookstore(scratch, c.input);
-    EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
+    const auto setUp = [&c](const Scratch& folder) {
+        if (c.accounts) folder.write("ID.txt", *c.accounts);
+        if (c.without == AccountFile::linkIntoMissingFolder)
+            std::filesystem::create_symlink("missing/ID.txt", folder.dir() / "ID.txt");
+    };
+    const auto result = expectBookstore(setUp, scratch, c.input, c.screen);
     EXPECT_EQ(result.exitCode, c.exitCode);
     if (c.without == AccountFile::linkIntoMissingFolder) return;
     if (c.accountsAfter) {
@@ -62,57 +61,59 @@ const std::string admin = "超级管理员";
 const std::string sampleList = accountList({"a", "b", "c", "d", marker});
 const std::string loggedIn = sampleList + hyphens47;
 
+const std::string missing = onErr(missingAccounts);
+const std::string invalid = onErr(invalidValue);
+
 const SessionCase sessions[] = {
-    {"NoAccountFileLogsInTheDefaultAccount", std::nullopt, "0\n", banner() + welcome(admin), missingAccounts, 0,
+    {"NoAccountFileLogsInTheDefaultAccount", std::nullopt, "0\n", banner() + missing + welcome(admin), 0,
      std::nullopt},
     {"MarkerInSlotFiveCreatesAnAccount", sampleAccounts, "5\ne\n0\n",
      banner() + sampleList + "请输入新账户的ID：新建账户成功并已写入账户列表！您现在拥有所有权限。\n" + hyphens47 +
          welcome("e"),
-     "", 0, "a\nb\nc\nd\ne\n"},
+     0, "a\nb\nc\nd\ne\n"},
     {"EmptyLinesAreSkipped", "a\n\nb\nc\nd\ne\n", "2\n0\n",
-     banner() + accountList({"a", "b", "c", "d", "e"}) + hyphens47 + welcome("b"), "", 0, "a\n\nb\nc\nd\ne\n"},
+     banner() + accountList({"a", "b", "c", "d", "e"}) + hyphens47 + welcome("b"), 0, "a\n\nb\nc\nd\ne\n"},
     {"WordsAreSplitAndOnlyFiveRead", "a b\r\nc\td\ne f\n", "5\n0\n",
-     banner() + accountList({"a", "b", "c", "d", "e"}) + hyphens47 + welcome("e"), "", 0, "a b\r\nc\td\ne f\n"},
-    {"ShortListGivesEmptyNames", "a\nb\n", "4\n0\n",
-     banner() + accountList({"a", "b"}) + hyphens47 + welcome(""), "", 0, "a\nb\n"},
-    {"ChoiceZeroNamesNoAccount", sampleAccounts, "0\n", banner() + sampleList, refused, 3, sampleAccounts},
-    {"ChoiceSixNamesNoAccount", sampleAccounts, "6\n", banner() + sampleList, refused, 3, sampleAccounts},
-    {"NegativeChoiceNamesNoAccount", sampleAccounts, "-1\n", banner() + sampleList, refused, 3, sampleAccounts},
-    {"LetterNamesNoAccount", sampleAccounts, "x\n0\n", banner() + sampleList, refused, 3, sampleAccounts},
-    {"EndOfInputNamesNoAccount", sampleAccounts, "", banner() + sampleList, refused, 3, sampleAccounts},
-    {"EndOfInputAtNewIdSavesNothing", sampleAccounts, "5\n", banner() + sampleList + "请输入新账户的ID：", "", 0,
+     banner() + accountList({"a", "b", "c", "d", "e"}) + hyphens47 + welcome("e"), 0, "a b\r\nc\td\ne f\n"},
+    {"ShortListGivesEmptyNames", "a\nb\n", "4\n0\n", banner() + accountList({"a", "b"}) + hyphens47 + welcome(""), 0,
+     "a\nb\n"},
+    {"ChoiceZeroNamesNoAccount", sampleAccounts, "0\n", banner() + sampleList + onErr(refused), 3, sampleAccounts},
+    {"ChoiceSixNamesNoAccount", sampleAccounts, "6\n", banner() + sampleList + onErr(refused), 3, sampleAccounts},
+    {"NegativeChoiceNamesNoAccount", sampleAccounts, "-1\n", banner() + sampleList + onErr(refused), 3,
+     sampleAccounts},
+    {"LetterNamesNoAccount", sampleAccounts, "x\n0\n", banner() + sampleList + onErr(refused), 3, sampleAccounts},
+    {"EndOfInputNamesNoAccount", sampleAccounts, "", banner() + sampleList + onErr(refused), 3, sampleAccounts},
+    {"EndOfInputAtNewIdSavesNothing", sampleAccounts, "5\n", banner() + sampleList + "请输入新账户的ID：", 0,
      sampleAccounts},
     {"ChangeIdOfSlotTwo", sampleAccounts, "2\n8\nx\n0\n",
-     banner() + loggedIn + welcome("b") + "输入目标ID：更改成功！当前ID为x\n" + menu("x"), "", 0,
+     banner() + loggedIn + welcome("b") + "输入目标ID：更改成功！当前ID为x\n" + menu("x"), 0,
      "a\nx\nc\nd\n" + marker + "\n"},
     {"ChangeIdOfDefaultAccountCreatesFile", std::nullopt, "8\nroot\n0\n",
-     banner() + welcome(admin) + "输入目标ID：更改成功！当前ID为root\n" + menu("root"), missingAccounts, 0,
-     "\n\n\n\n\n"},
-    {"EndOfInputAtNewIdOfItemEight", std::nullopt, "8\n", banner() + welcome(admin) + "输入目标ID：",
-     missingAccounts, 0, std::nullopt},
+     banner() + missing + welcome(admin) + "输入目标ID：更改成功！当前ID为root\n" + menu("root"), 0, "\n\n\n\n\n"},
+    {"EndOfInputAtNewIdOfItemEight", std::nullopt, "8\n", banner() + missing + welcome(admin) + "输入目标ID：", 0,
+     std::nullopt},
     {"SwitchAccountReadsTheListAgain", sampleAccounts, "2\n8\nx\n9\n2\n0\n",
      banner() + loggedIn + welcome("b") + "输入目标ID：更改成功！当前ID为x\n" + menu("x") + "\f" + banner() +
          accountList({"a", "x", "c", "d", marker}) + hyphens47 + welcome("x"),
-     "", 0, "a\nx\nc\nd\n" + marker + "\n"},
+     0, "a\nx\nc\nd\n" + marker + "\n"},
     {"SwitchedMenuStillEndsOnZero", sampleAccounts, "1\n9\n3\n0\n",
-     banner() + loggedIn + welcome("a") + "\f" + banner() + loggedIn + welcome("c"), "", 0, sampleAccounts},
+     banner() + loggedIn + welcome("a") + "\f" + banner() + loggedIn + welcome("c"), 0, sampleAccounts},
     {"InvalidMenuNumbersAskAgain", std::nullopt, "11\n-1\nabc def\n99999999999\n0\n",
-     banner() + welcome(admin) + repeat(menu(admin), 4), missingAccounts + repeat(invalidValue, 4), 0,
-     std::nullopt},
-    {"EndOfInputAtMainMenuEndsQuietly", std::nullopt, "", banner() + welcome(admin), missingAccounts, 0,
-     std::nullopt},
+     banner() + missing + welcome(admin) + repeat(invalid + menu(admin), 4), 0, std::nullopt},
+    {"EndOfInputAtMainMenuEndsQuietly", std::nullopt, "", banner() + missing + welcome(admin), 0, std::nullopt},
     {"KindMenuForAddingAsksAgainOnInvalidKinds", std::nullopt, "2\n3\nq\n-1\n0\n0\n",
-     banner() + welcome(admin) + ">>>>>>>>>>增加书刊<<<<<<<<<<\n            1.书籍类\n            2.期刊类\n"
-                                 "        0.退出该操作\n" +
-         repeat("要对哪类进行增加操作（输入0返回主菜单）:", 4) + menu(admin),
-     missingAccounts + repeat(invalidValue, 3), 0, std::nullopt},
+     banner() + missing + welcome(admin) +
+         ">>>>>>>>>>增加书刊<<<<<<<<<<\n            1.书籍类\n            2.期刊类\n        0.退出该操作\n" +
+         "要对哪类进行增加操作（输入0返回主菜单）:" + repeat(invalid + "要对哪类进行增加操作（输入0返回主菜单）:", 3) +
+         menu(admin),
+     0, std::nullopt},
     {"KindMenuForEditingEndsOnInput", std::nullopt, "3\n7\n",
-     banner() + welcome(admin) + ">>>>>>>>>>修改书刊信息<<<<<<<<<<\n            1.书籍类\n            2.期刊类\n"
-                                 "        0.退出该操作\n" +
-         repeat("要对哪类进行修改操作（输入0返回主菜单）:", 2),
-     missingAccounts + invalidValue, 0, std::nullopt},
+     banner() + missing + welcome(admin) +
+         ">>>>>>>>>>修改书刊信息<<<<<<<<<<\n            1.书籍类\n            2.期刊类\n        0.退出该操作\n" +
+         "要对哪类进行修改操作（输入0返回主菜单）:" + invalid + "要对哪类进行修改操作（输入0返回主菜单）:",
+     0, std::nullopt},
     {"UnwritableAccountFileEndsWithStatusOne", std::nullopt, "8\nx\n0\n",
-     banner() + welcome(admin) + "输入目标ID：", missingAccounts + unsaved, 1, std::nullopt,
+     banner() + missing + welcome(admin) + "输入目标ID：" + onErr(unsaved), 1, std::nullopt,
      AccountFile::linkIntoMissingFolder},
 };
 

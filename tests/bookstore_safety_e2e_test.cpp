@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 const std::string admin = "超级管理员";
 const std::string M = menu(admin);
 const std::string marker = "选此项以新建账户";
-const std::string unsaved = "未检测到账户列表文件ID.txt！保存失败。\n";
+const std::string unsaved = onErr("未检测到账户列表文件ID.txt！保存失败。\n");
+const std::string missing = onErr(missingAccounts);
+const std::string invalid = onErr(invalidValue);
 const std::string longId(6000, 'x');  // more than the 4096 bytes a file may grow to here
 const std::string tooLarge = "File too large";
 
@@ -28,8 +30,7 @@ struct SafetyCase {
     const char* name;
     std::function<void(const Scratch&)> setUp;
     std::string input;
-    std::string out;
-    std::string err;
+    std::string screen;  // error lines marked with onErr
     int exitCode;
     std::map<std::string, std::string> filesAfter;  // every name left in the folder, with its bytes
     std::optional<size_t> fileSizeLimit = std::nullopt;
@@ -44,11 +45,7 @@ TEST_P(BookstoreSafety, KeepsEveryFileWhole) {
     const SafetyCase& c = GetParam();
     if (testing_support::programsUnderWine && (c.madeWithPosix || c.fileSizeLimit)) GTEST_SKIP();
     Scratch scratch;
-    c.setUp(scratch);
-    const auto result = runBookstore(scratch, c.input, {{}, c.fileSizeLimit});
-    EXPECT_FALSE(result.timedOut);
-    expectSameText(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
+    const auto result = expectBookstore(c.setUp, scratch, c.input, c.screen, {{}, c.fileSizeLimit});
     EXPECT_EQ(result.exitCode, c.exitCode);
     std::vector<std::string> names;
     for (const auto& [name, bytes] : c.filesAfter) {
@@ -90,50 +87,54 @@ const SafetyCase cases[] = {
          fs::create_symlink("/dev/full", scratch.dir() / "期刊.txt");
      },
      "1\n10\n9\n2\n8\nbob\n0\n",
-     banner() + longFirstList + hyphens47 + welcome("manager_account_01") + menu("manager_account_01") + "\f" +
-         banner() + longFirstList + hyphens47 + welcome("b") + "输入目标ID：更改成功！当前ID为bob\n" + menu("bob"),
-     cannotWrite("期刊.txt", diskFull), 0,
+     banner() + longFirstList + hyphens47 + welcome("manager_account_01") + onErr(cannotWrite("期刊.txt", diskFull)) +
+         menu("manager_account_01") + "\f" + banner() + longFirstList + hyphens47 + welcome("b") +
+         "输入目标ID：更改成功！当前ID为bob\n" + menu("bob"),
+     0,
      {{"ID.txt", "manager_account_01\nbob\nc\nd\n" + marker + "\n"}, {"书籍.txt", bookFile(seedBooks)},
       {"期刊.txt", ""}},
      std::nullopt, true},
     {"FullDiskKeepsTheOldAccountList", accounts(sampleList), "2\n8\n" + longId + "\n0\n",
-     banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("b") + "输入目标ID：", unsaved, 1,
+     banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("b") + "输入目标ID：" + unsaved, 1,
      {{"ID.txt", sampleList}}, 4096},
     {"NewAccountIsNotToldBeforeItsSave", accounts(sampleList), "5\n" + longId + "\n0\n",
-     banner() + accountList({"a", "b", "c", "d", marker}) + "请输入新账户的ID：", unsaved, 1,
+     banner() + accountList({"a", "b", "c", "d", marker}) + "请输入新账户的ID：" + unsaved, 1,
      {{"ID.txt", sampleList}}, 4096},
     {"FullDiskKeepsTheOldExport",
      [](const Scratch& scratch) { scratch.write("书籍.txt", "old\n"); },
      "2\n1\nI\n" + std::string(3000, 'T') + "\n1\n1\nA\n0\n10\n0\n",
-     banner() + welcome(admin) + addHead(Fill::before) + addPrompt + addedBook(2) + addPrompt + M + M,
-     missingAccounts + cannotWrite("书籍.txt", tooLarge), 0,
+     banner() + missing + welcome(admin) + addHead(Fill::before) + addPrompt + addedBook(2) + addPrompt + M +
+         onErr(cannotWrite("书籍.txt", tooLarge)) + M,
+     0,
      {{"书籍.txt", "old\n"}, {"期刊.txt", periodicalFile(seedPeriodicals)}}, 2048},
     {"FolderNamedLikeTheAccountListIsNeitherReadNorReplaced",
      [](const Scratch& scratch) { fs::create_directory(scratch.dir() / "ID.txt"); }, "8\nx\n0\n",
-     banner() + welcome(admin) + "输入目标ID：", missingAccounts + unsaved, 1, {{"ID.txt", ""}}},
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved, 1, {{"ID.txt", ""}}},
     {"RestockPastTheLargestStockIsAskedAgain", noAccounts(), "5\n1\n1\n2147483647\n2147483457\n0\n0\n",
-     banner() + welcome(admin) +
-         restockScreen(restockQuantity + restockQuantity, restocked("2147483647")),
-     missingAccounts + invalidValue, 0, {}},
+     banner() + missing + welcome(admin) +
+         restockScreen(restockQuantity + invalid + restockQuantity, restocked("2147483647")),
+     0, {}},
     {"StockReachesTheSmallestAndNoFurther", noAccounts(), "5\n1\n1\n-190\n1\n1\n-2147483648\n1\n1\n-1\n1\n0\n0\n",
-     banner() + welcome(admin) + restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) +
+     banner() + missing + welcome(admin) + restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) +
          "要操作的书籍编号是：" + restockQuantity + restocked("0") + restockPrompt +
          bookTable(seedBooksWith(0, &Title::stock, "0")) + "要操作的书籍编号是：" + restockQuantity +
          restocked("-2147483648") + restockPrompt + bookTable(seedBooksWith(0, &Title::stock, "-2147483648")) +
-         "要操作的书籍编号是：" + restockQuantity + restockQuantity + restocked("-2147483647") + restockPrompt + M,
-     missingAccounts + invalidValue, 0, {}},
+         "要操作的书籍编号是：" + restockQuantity + invalid + restockQuantity + restocked("-2147483647") +
+         restockPrompt + M,
+     0, {}},
     {"RefundThatWouldWrapIsAskedAgain", noAccounts(), "6\n1\n1\n-2147483648\n-2147483457\n0\n0\n",
-     banner() + welcome(admin) + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) +
-         "要操作的书籍序号是：" + sellQuantity + sellQuantity + sold("2147483647", "-5.36871e+10") + sellPrompt + M,
-     missingAccounts + invalidValue, 0, {}},
+     banner() + missing + welcome(admin) + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) +
+         "要操作的书籍序号是：" + sellQuantity + invalid + sellQuantity + sold("2147483647", "-5.36871e+10") +
+         sellPrompt + M,
+     0, {}},
     {"SaleThatIsNotANumberIsAskedAgain", noAccounts(), "3\n1\n1\n5\n1e308\n0\n6\n1\n1\n10\n1\n1\n1\n1\n1\n",
-     banner() + welcome(admin) + editHead(Fill::before) + editPrompt + bookTable(seedBooks) +
+     banner() + missing + welcome(admin) + editHead(Fill::before) + editPrompt + bookTable(seedBooks) +
          "要操作的书籍编号是：1.ISBN\t2.书籍名称\t3.作者\t4.库存量\t5.价格\t0.放弃修改\n要修改的信息是：输入修改后的信息：" +
          titleRow(pricedHigh[0]) + "修改成功！\n" + editPrompt + M + sellHead(Fill::after) + sellPrompt +
-         bookTable(pricedHigh) + "要操作的书籍序号是：" + sellQuantity + sellQuantity + sold("189", "1e+308") +
+         bookTable(pricedHigh) + "要操作的书籍序号是：" + sellQuantity + invalid + sellQuantity + sold("189", "1e+308") +
          sellPrompt + bookTable({{"9787302257646", "程序设计基础", "张三", "1e+308", "189"}, seedBooks[1]}) +
-         "要操作的书籍序号是：" + sellQuantity + sellQuantity + sellQuantity,
-     missingAccounts + invalidValue + invalidValue + invalidValue, 0, {}},
+         "要操作的书籍序号是：" + sellQuantity + invalid + sellQuantity + invalid + sellQuantity,
+     0, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, BookstoreSafety, ::testing::ValuesIn(cases),

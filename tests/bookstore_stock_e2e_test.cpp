@@ -16,8 +16,11 @@ using testing_support::Scratch;
 const std::string admin = "超级管理员";
 const std::string M = menu(admin);
 const std::string hyphens24 = std::string(24, '-') + "\n";
-const std::string wrongNumber = "序号错误，请检查。\n";
-const std::string notFound = "未找到目标书籍。\n";
+const std::string wrong = onErr("序号错误，请检查。\n");
+const std::string nothingFound = onErr("未找到目标书籍。\n");
+const std::string invalid = onErr(invalidValue);
+const std::string noSales = onErr("无任何销售记录！\n");
+const std::string bothUnwritable = onErr(cannotWrite("书籍.txt") + cannotWrite("期刊.txt"));
 
 const std::string searchPrompt = "请输入作者名、出版社名、期刊名、书名或ISBN号（输入0返回主菜单）：";
 
@@ -32,10 +35,12 @@ std::string addedPeriodical(int count) {
 
 std::string shortage(const std::string& stock) { return "库存不足，请检查，目前库存仅有" + stock + "。\n"; }
 
-std::string salesScreen(const std::string& total, bool exportAnswered) {
+// answered: what follows the question (the export's confirmation or failure).
+std::string salesScreen(const std::string& total, const std::string& answered = "") {
     return hyphens42 + std::string(17, ' ') + "销售统计\n总销售额：" + total + "\n是否将销售额导出至文件？（Y/N）" +
-           (exportAnswered ? "导出成功！\n" : "") + hyphens42;
+           answered + hyphens42;
 }
+const std::string exportedSales = "导出成功！\n";
 
 std::string offered(const char* kind, const Title& title) {
     return std::string("发现目标") + kind + "如下，是否删除该" + kind + "信息？（Y 是 / N 否）\n" + hyphens24 +
@@ -54,8 +59,7 @@ Link fullDevice(const std::string& name) { return {name, "/dev/full"}; }
 struct StockCase {
     const char* name;
     std::string input;  // typed after the default login
-    std::string out;    // after the banner and the welcome line
-    std::string err;    // after the missing-account line
+    std::string screen;  // after the login's lines, error lines marked with onErr
     std::map<std::string, std::string> filesAfter;
     std::map<std::string, std::string> filesBefore = {};
     std::vector<Link> links = {};  // name and target; CI runs as root, so no read-only files
@@ -69,12 +73,11 @@ TEST_P(BookstoreStock, MatchesTranscript) {
     const StockCase& c = GetParam();
     if (testing_support::programsUnderWine && !c.links.empty()) GTEST_SKIP();
     Scratch scratch;
-    for (const auto& [name, bytes] : c.filesBefore) scratch.write(name, bytes);
-    for (const auto& [name, target] : c.links) std::filesystem::create_symlink(target, scratch.dir() / name);
-    const auto result = runBookstore(scratch, c.input);
-    EXPECT_FALSE(result.timedOut);
-    expectSameText(result.out, banner() + loggedIn + c.out);
-    EXPECT_EQ(result.err, missingAccounts + c.err);
+    const auto setUp = [&c](const Scratch& folder) {
+        for (const auto& [name, bytes] : c.filesBefore) folder.write(name, bytes);
+        for (const auto& [name, target] : c.links) std::filesystem::create_symlink(target, folder.dir() / name);
+    };
+    const auto result = expectBookstore(setUp, scratch, c.input, banner() + onErr(missingAccounts) + loggedIn + c.screen);
     EXPECT_EQ(result.exitCode, 0);
     std::vector<std::string> expectedFiles;
     for (const auto& link : c.links) expectedFiles.push_back(link.first);
@@ -116,74 +119,75 @@ const std::vector<Title> periodicalsAfterAdding = {seedPeriodicals[0], seedPerio
 const Title afterDeleting{"N", "新", "作", "1", "1"};
 
 const StockCase cases[] = {
-    {"ListingShowsTheSeedStock", "1\n0\n", M + tables(seedBooks, seedPeriodicals) + M, "", {}},
+    {"ListingShowsTheSeedStock", "1\n0\n", M + tables(seedBooks, seedPeriodicals) + M, {}},
     {"KindMenusFollowTheSharedAdjustment",
      "2\n0\n1\n3\n0\n6\n1\n1\n0\n0\n7\nn\n5\n0\n2\n0\n1\n2\n0\n0\n",
      M + addHead(Fill::before) + addPrompt + M + tables(seedBooks, seedPeriodicals) + M + editHead(Fill::after) +
          editPrompt + M + sellHead(Fill::after) + sellPrompt + bookTable(seedBooks) +
-         "要操作的书籍序号是：销售的库存量是：" + sold("190", "0") + sellPrompt + M + salesScreen("0", false) + M +
+         "要操作的书籍序号是：销售的库存量是：" + sold("190", "0") + sellPrompt + M + salesScreen("0") + M +
          restockHead(Fill::before) + restockPrompt + M + addHead(Fill::before) + addPrompt + M +
          tables(seedBooks, seedPeriodicals, Fill::before) + M + addHead(Fill::before) + addPrompt + M,
-     "", {}},
+     {}},
     {"AddingAppendsToEachKind",
      "2\n1\n978-1\n一二三四五六七八九十十一十二十三\n-3\n25.5\n作者\n2\nP1\n刊物\n0\n0\n社\n0\n1\n0\n",
      M + addHead(Fill::before) + addPrompt + addedBook(2) + addPrompt + addedPeriodical(2) + addPrompt + M +
          tables({seedBooks[0], seedBooks[1], longBook},
                 {seedPeriodicals[0], seedPeriodicals[1], {"P1", "刊物", "社", "0", "0"}}) +
          M,
-     "", {}},
+     {}},
     {"NonNumbersAtAddingAskAgain", "2\n1\nI\nTwo Words\nx 1\n5\nabc\n2.5\nA\n0\n1\n0\n",
      M + addHead(Fill::before) + addPrompt + hyphens42 +
-         "正在添加新的书籍信息，当前已有书籍数目:2\n输入ISBN号：请输入书名：请输入库存：请输入库存：请输入库存："
-         "请输入价格：请输入价格：请输入作者名：添加成功！\n" +
-         addPrompt + M + tables({seedBooks[0], seedBooks[1], {"I", "Two", "A", "2.5", "5"}}, seedPeriodicals) + M,
-     invalidValue + invalidValue + invalidValue, {}},
+         "正在添加新的书籍信息，当前已有书籍数目:2\n输入ISBN号：请输入书名：请输入库存：" + invalid + "请输入库存：" +
+         invalid + "请输入库存：请输入价格：" + invalid + "请输入价格：请输入作者名：添加成功！\n" + addPrompt + M +
+         tables({seedBooks[0], seedBooks[1], {"I", "Two", "A", "2.5", "5"}}, seedPeriodicals) + M,
+     {}},
     {"ExportReplacesBothFilesAndAddsTheLeftFlag", "10\n2\n0\n0\n",
-     M + exported + M + addHead(Fill::after) + addPrompt + M, "",
+     M + exported + M + addHead(Fill::after) + addPrompt + M,
      {{"书籍.txt", bookFile(seedBooks)}, {"期刊.txt", periodicalFile(seedPeriodicals)}},
      {{"书籍.txt", std::string(5000, 'x')}, {"期刊.txt", std::string(5000, 'y')}}},
     {"SecondExportHoldsTheReducedStock", "10\n6\n1\n1\n190\n0\n10\n0\n",
      M + exported + M + sellHead(Fill::after) + sellPrompt + bookTable(seedBooks) +
          "要操作的书籍序号是：销售的库存量是：" + sold("0", "4750") + sellPrompt + M + exported + M,
-     "", {{"书籍.txt", bookFile(soldOut)}, {"期刊.txt", periodicalFile(seedPeriodicals)}}},
+     {{"书籍.txt", bookFile(soldOut)}, {"期刊.txt", periodicalFile(seedPeriodicals)}}},
     {"UnwritableBookFileIsReportedAndTheStreamStaysUsable", "10\n8\nroot\n0\n",
-     M + M + "输入目标ID：更改成功！当前ID为root\n" + menu("root"), cannotWrite("书籍.txt"),
+     M + onErr(cannotWrite("书籍.txt")) + M + "输入目标ID：更改成功！当前ID为root\n" + menu("root"),
      {{"期刊.txt", periodicalFile(seedPeriodicals)}, {"ID.txt", "\n\n\n\n\n"}}, {}, {missingFolder("书籍.txt")}},
-    {"UnwritablePeriodicalFileIsReported", "10\n0\n", M + M, cannotWrite("期刊.txt"),
+    {"UnwritablePeriodicalFileIsReported", "10\n0\n", M + onErr(cannotWrite("期刊.txt")) + M,
      {{"书籍.txt", bookFile(seedBooks)}}, {}, {missingFolder("期刊.txt")}},
-    {"FailedWritesAreReportedLikeFailedOpens", "10\n0\n", M + M, cannotWrite("期刊.txt", diskFull),
+    {"FailedWritesAreReportedLikeFailedOpens", "10\n0\n", M + onErr(cannotWrite("期刊.txt", diskFull)) + M,
      {{"书籍.txt", bookFile(seedBooks)}}, {}, {fullDevice("期刊.txt")}},
     {"NeitherFileWritableStillAddsTheLeftFlag", "10\n10\n2\n0\n0\n",
-     M + M + M + addHead(Fill::after) + addPrompt + M,
-     cannotWrite("书籍.txt") + cannotWrite("期刊.txt") + cannotWrite("书籍.txt") + cannotWrite("期刊.txt"), {}, {},
+     M + bothUnwritable + M + bothUnwritable + M + addHead(Fill::after) + addPrompt + M, {}, {},
      {missingFolder("书籍.txt"), missingFolder("期刊.txt")}},
     {"UnwritableSalesFileIsReported", "6\n1\n1\n1\n0\n7\ny\n0\n",
      M + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) + "要操作的书籍序号是：销售的库存量是：" +
-         sold("189", "25") + sellPrompt + M + salesScreen("25", false) + M,
-     cannotWrite("销售额.txt"), {}, {}, {missingFolder("销售额.txt")}},
+         sold("189", "25") + sellPrompt + M + salesScreen("25", onErr(cannotWrite("销售额.txt"))) + M,
+     {}, {}, {missingFolder("销售额.txt")}},
     {"SellingToZeroThenShortage", "6\n1\n1\n190\n1\n1\n1\n2\n1\n10\n0\n7\ny\n1\n0\n",
      M + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) + "要操作的书籍序号是：销售的库存量是：" +
-         sold("0", "4750") + sellPrompt + bookTable(soldOut) + "要操作的书籍序号是：销售的库存量是：" + sellPrompt +
+         sold("0", "4750") + sellPrompt + bookTable(soldOut) + "要操作的书籍序号是：销售的库存量是：" +
+         onErr(shortage("0")) + sellPrompt +
          periodicalTable(seedPeriodicals) + "要操作的期刊序号是：要销售的库存量是：" + sold("190", "320") +
-         sellPrompt + M + salesScreen("5070", true) + M +
+         sellPrompt + M + salesScreen("5070", exportedSales) + M +
          tables(soldOut, {{"9787302257611", "电脑爱好者", "北京大学出版社", "32", "190"}, seedPeriodicals[1]},
                 Fill::before) +
          M,
-     shortage("0"), {{"销售额.txt", "总销售额：5070\n"}}},
+     {{"销售额.txt", "总销售额：5070\n"}}},
     {"NoSaleAndARefusedSaleRecordNothing", "7\n6\n1\n1\n191\n0\n7\n0\n",
-     M + M + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) + "要操作的书籍序号是：销售的库存量是：" +
-         sellPrompt + M + M,
-     "无任何销售记录！\n" + shortage("190") + "无任何销售记录！\n", {}},
+     M + noSales + M + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) +
+         "要操作的书籍序号是：销售的库存量是：" + onErr(shortage("190")) + sellPrompt + M + noSales + M,
+     {}},
     {"ExponentTotalAndTheAnswersLeftover",
      "5\n1\n1\n999810\n0\n6\n1\n1\n10\n0\n7\nyes\n6\n1\n1\n999990\n0\n7\nY\n0\n",
      M + restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) + bookNumber +
          "要增加的库存量是：库存增加成功！目前库存为：1000000\n" + restockPrompt + M + sellHead(Fill::after) +
          sellPrompt + bookTable(seedBooksWith(0, &Title::stock, "1000000")) + "要操作的书籍序号是：销售的库存量是：" +
-         sold("999990", "250") + sellPrompt + M + salesScreen("250", true) + M + M + sellHead(Fill::before) +
+         sold("999990", "250") + sellPrompt + M + salesScreen("250", exportedSales) + M + invalid + M +
+         sellHead(Fill::before) +
          sellPrompt + bookTable(seedBooksWith(0, &Title::stock, "999990"), Fill::before) +
          "要操作的书籍序号是：销售的库存量是：" + sold("0", "2.49998e+07") + sellPrompt + M +
-         salesScreen("2.5e+07", true) + M,
-     invalidValue, {{"销售额.txt", "总销售额：2.5e+07\n"}}},
+         salesScreen("2.5e+07", exportedSales) + M,
+     {{"销售额.txt", "总销售额：2.5e+07\n"}}},
     {"RestockingAcceptsAnyQuantity", "5\n1\n1\n10\n2\n2\n10\n1\n2\n-200\n3\n-1\nx\n1\n0\n2\n3\n1\nx\n1\n1\nq\n0\n0\n1\n0\n",
      [] {
          const std::string n = bookNumber, q = "要增加的库存量是：", ok = "库存增加成功！目前库存为：";
@@ -194,60 +198,62 @@ const StockCase cases[] = {
                                                  {"9787302257622", "无线电年刊", "松涛山房出版社", "35", "200"}};
          return M + restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) + n + q + ok + "200\n" +
                 restockPrompt + periodicalTable(seedPeriodicals) + "要操作的期刊编号是：" + q + ok + "200\n" +
-                restockPrompt + bookTable(books200) + n + q + ok + "-18\n" + restockPrompt + restockPrompt +
-                restockPrompt + restockPrompt + bookTable(booksMinus) + n + restockPrompt + periodicalTable(periodicals) +
-                "要操作的期刊编号是：" + restockPrompt + bookTable(booksMinus) + n + restockPrompt +
-                bookTable(booksMinus) + n + q + q + ok + "200\n" + restockPrompt + M + tables(booksMinus, periodicals) +
-                M;
+                restockPrompt + bookTable(books200) + n + q + ok + "-18\n" + restockPrompt + invalid + restockPrompt +
+                invalid + restockPrompt + invalid + restockPrompt + bookTable(booksMinus) + n + wrong + restockPrompt +
+                periodicalTable(periodicals) + "要操作的期刊编号是：" + wrong + restockPrompt + bookTable(booksMinus) +
+                n + wrong + restockPrompt + bookTable(booksMinus) + n + q + invalid + q + ok + "200\n" +
+                restockPrompt + M + tables(booksMinus, periodicals) + M;
      }(),
-     invalidValue + invalidValue + invalidValue + wrongNumber + wrongNumber + wrongNumber + invalidValue, {}},
+     {}},
     {"SearchMatchesWholeFieldsOnly",
      "2\n1\nAbC\nT\n1\n1\nW\n0\n4\n张三\nn\n单片机技术及应用\nn\n9787302257611\nN\n北京大学出版社\n2\n程序设计\nabc\n00\n0\n0\n",
      M + addHead(Fill::before) + addPrompt + addedBook(2) + addPrompt + M + searchPrompt +
          offeredBook(seedBooks[0]) + searchPrompt + offeredBook(seedBooks[1]) + searchPrompt +
          offeredPeriodical(seedPeriodicals[0]) + searchPrompt +
-         offeredPeriodical(seedPeriodicals[0]) + searchPrompt + searchPrompt + searchPrompt + searchPrompt + M,
-     notFound + notFound + notFound, {}},
+         offeredPeriodical(seedPeriodicals[0]) + searchPrompt + nothingFound + searchPrompt + nothingFound +
+         searchPrompt + nothingFound + searchPrompt + M,
+     {}},
     {"DeletingNeighboursSharedKeysAndTheLastBook",
      "2\n1\nB3\n甲\n1\n1\n王五\n1\nB4\n乙\n2\n2\n王五\n1\nX1\n丙\n3\n3\n赵六\n2\nX1\n丁\n4\n4\n社\n0\n"
      "4\n王五\ny\ny\nX1\nyes\n张三\ny\n李四\nY\n电脑爱好者\nn\n0\n1\n10\n2\n1\nN\n新\n1\n1\n作\n0\n1\n0\n",
      M + addHead(Fill::before) + addPrompt + addedBook(2) + addPrompt + addedBook(3) + addPrompt + addedBook(4) +
          addPrompt + addedPeriodical(2) + addPrompt + M + searchPrompt + offeredBook(wang3) + offeredBook(wang4) +
          "删除成功！\n" + searchPrompt + offeredBook(sharedIsbnBook) + offeredPeriodical(sharedIsbnPeriodical) +
-         "删除成功！\n" + searchPrompt + searchPrompt + offeredBook(seedBooks[0]) + "删除成功！\n" + searchPrompt +
+         "删除成功！\n" + searchPrompt + nothingFound + searchPrompt + offeredBook(seedBooks[0]) + "删除成功！\n" + searchPrompt +
          offeredBook(seedBooks[1]) + "删除成功！\n" + searchPrompt + offeredPeriodical(seedPeriodicals[0]) +
          searchPrompt + M + tables({}, periodicalsAfterAdding) + M + exported + M + addHead(Fill::after) + addPrompt +
          addedBook(0) + addPrompt + M + tables({afterDeleting}, periodicalsAfterAdding) + M,
-     notFound, {{"书籍.txt", bookFile({})}, {"期刊.txt", periodicalFile(periodicalsAfterAdding)}}},
+     {{"书籍.txt", bookFile({})}, {"期刊.txt", periodicalFile(periodicalsAfterAdding)}}},
     {"EditingEachFieldAndTheWrongNumbers",
      "3\n1\n3\n1\n2\n1\nI2\n1\n2\n2\n新名\n1\n2\n3\n新作者\n1\n2\n4\n0\n1\n2\n5\n28.5\n"
      "1\n1\n0\n1\n1\n7\n1\n1\nx\n1\n0\n1\nx\n1\n1\n4\nq\n-5\n2\n3\n2\n2\n3\n新社\n0\n1\n0\n",
      [] {
          const std::vector<Title> last = {seedBooks[0], edited5};
-         return M + editHead(Fill::before) + editPrompt + bookTable(seedBooks) + bookNumber + editPrompt +
+         return M + editHead(Fill::before) + editPrompt + bookTable(seedBooks) + bookNumber + wrong + editPrompt +
                 editedBookScreen(seedBooks, edited1) + editedBookScreen({seedBooks[0], edited1}, edited2) +
                 editedBookScreen({seedBooks[0], edited2}, edited3) + editedBookScreen({seedBooks[0], edited3}, edited4) +
                 editedBookScreen({seedBooks[0], edited4}, edited5) + bookTable(last) + bookNumber + bookFields +
                 editPrompt + bookTable(last) + bookNumber + bookFields + editPrompt + bookTable(last) + bookNumber +
-                bookFields + editPrompt + bookTable(last) + bookNumber + editPrompt + bookTable(last) + bookNumber +
-                editPrompt + bookTable(last) + bookNumber + bookFields + newValue + newValue + titleRow(editedFirst) +
-                editedOk + editPrompt + periodicalTable(seedPeriodicals) + "要操作的期刊编号是：" + editPrompt +
+                bookFields + editPrompt + bookTable(last) + bookNumber + wrong + editPrompt + bookTable(last) +
+                bookNumber + wrong + editPrompt + bookTable(last) + bookNumber + bookFields + newValue + invalid +
+                newValue + titleRow(editedFirst) + editedOk + editPrompt + periodicalTable(seedPeriodicals) +
+                "要操作的期刊编号是：" + wrong + editPrompt +
                 periodicalTable(seedPeriodicals) + "要操作的期刊编号是：" + periodicalFields + newValue +
                 titleRow(editedPeriodical) + editedOk + editPrompt + M +
                 tables({editedFirst, edited5}, {seedPeriodicals[0], editedPeriodical}) + M;
      }(),
-     wrongNumber + wrongNumber + wrongNumber + invalidValue + wrongNumber, {}},
-    {"EndOfInputAtADeletionAnswer", "4\n张三\n", M + searchPrompt + offeredBook(seedBooks[0]), "", {}},
+     {}},
+    {"EndOfInputAtADeletionAnswer", "4\n张三\n", M + searchPrompt + offeredBook(seedBooks[0]), {}},
     {"EndOfInputAtARestockQuantity", "5\n1\n1\n",
-     M + restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) + bookNumber + "要增加的库存量是：", "", {}},
+     M + restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) + bookNumber + "要增加的库存量是：", {}},
     {"EndOfInputWhileAdding", "2\n1\nI\n", M + addHead(Fill::before) + addPrompt + hyphens42 +
                                               "正在添加新的书籍信息，当前已有书籍数目:2\n输入ISBN号：请输入书名：",
-     "", {}},
+     {}},
     {"EndOfInputAtTheExportQuestion", "6\n2\n2\n1\n0\n7\n",
      M + sellHead(Fill::before) + sellPrompt + periodicalTable(seedPeriodicals) +
          "要操作的期刊序号是：要销售的库存量是：" + sold("189", "35") + sellPrompt + M + hyphens42 +
          std::string(17, ' ') + "销售统计\n总销售额：35\n是否将销售额导出至文件？（Y/N）",
-     "", {}},
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stock, BookstoreStock, ::testing::ValuesIn(cases),
@@ -268,7 +274,8 @@ TEST(BookstoreCapacity, TenThousandTitlesThenOneSearchDeletesThemAll) {
     }
     const std::vector<Title> periodicals = {seedPeriodicals[0], seedPeriodicals[1], {"P", "Q", "R", "1", "1"}};
     input += "1\n2\nP\nQ\n1\n1\nR\n0\n1\n4\nA\n";
-    out += addPrompt + addedPeriodical(2) + addPrompt + M + tables(full, periodicals) + M + searchPrompt;
+    out += onErr("书籍已达上限10000种，无法继续添加。\n") + addPrompt + addedPeriodical(2) + addPrompt + M +
+           tables(full, periodicals) + M + searchPrompt;
     for (int i = 0; i < toAdd; ++i) {
         input += "y\n";
         out += offeredBook(added);
@@ -277,11 +284,8 @@ TEST(BookstoreCapacity, TenThousandTitlesThenOneSearchDeletesThemAll) {
     out += "删除成功！\n" + searchPrompt + M + tables(seedBooks, periodicals) + M;
 
     Scratch scratch;
-    const auto result = runBookstore(scratch, input);
-    EXPECT_FALSE(result.timedOut);
+    const auto result = expectBookstore([](const Scratch&) {}, scratch, input, banner() + onErr(missingAccounts) + loggedIn + out);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.err, missingAccounts + "书籍已达上限10000种，无法继续添加。\n");
-    expectSameText(result.out, banner() + loggedIn + out);
 }
 
 }  // namespace

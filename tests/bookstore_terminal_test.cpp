@@ -1,6 +1,6 @@
 // The bookstore at a terminal: on a UTF-8 terminal what it shows is UTF-8 and
 // what the user types reaches it (and its files) as GBK; a GBK terminal and
-// pipes get the program's bytes unchanged.
+// redirected streams get the program's bytes unchanged.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -154,7 +154,7 @@ TEST(BookstoreAtTerminal, CharacterWithoutGbkFormIsStoredAsQuestionMark) {
     EXPECT_EQ(scratch.read("ID.txt"), "a\nb\nc\nd\n张?三\n");
 }
 
-TEST(BookstoreThroughPipes, StaysGbkUnderAUtf8Locale) {
+TEST(BookstoreRedirected, StaysGbkUnderAUtf8Locale) {
     Scratch scratch;
     scratch.write("ID.txt", sampleAccounts);
     const auto result = testing_support::runProgram(BOOKSTORE_EXE, scratch, "5\n张三\n0\n",
@@ -166,7 +166,7 @@ TEST(BookstoreThroughPipes, StaysGbkUnderAUtf8Locale) {
 }
 
 // The export files get their names in the locale's charset; their contents stay GBK.
-TEST(BookstoreThroughPipes, ExportNamesFollowTheLocale) {
+TEST(BookstoreRedirected, ExportNamesFollowTheLocale) {
     const struct {
         std::vector<std::string> environment;
         std::vector<std::string> names;

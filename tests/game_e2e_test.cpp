@@ -82,14 +82,13 @@ std::string bestHpScreen() {
 }
 
 const std::string noWay = "\n按此走法无法到达城堡O。\n沿途财富值：";
-const std::string openError = "打开文件错误！\n";
+const std::string openError = testing_support::onErr("打开文件错误！\n");
 
 struct GameCase {
     const char* name;
     std::optional<std::string> map;  // map.txt before the run; nullopt: none
     std::string input;
-    std::string out;
-    std::string err = "";
+    std::string screen;  // error lines marked with onErr
 };
 
 void PrintTo(const GameCase& c, std::ostream* os) { *os << c.name; }
@@ -99,11 +98,10 @@ class GameSession : public ::testing::TestWithParam<GameCase> {};
 TEST_P(GameSession, MatchesTranscript) {
     const GameCase& c = GetParam();
     Scratch scratch;
-    if (c.map) scratch.write("map.txt", *c.map);
-    const auto result = testing_support::runProgram(GAME_EXE, scratch, c.input);
-    EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
+    const auto setUp = [&c](const Scratch& folder) {
+        if (c.map) folder.write("map.txt", *c.map);
+    };
+    const auto result = testing_support::expectTranscript(GAME_EXE, setUp, scratch, c.input, c.screen);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(scratch.files(), c.map ? std::vector<std::string>{"map.txt"} : std::vector<std::string>{});
     if (c.map) {
@@ -113,7 +111,9 @@ TEST_P(GameSession, MatchesTranscript) {
 
 const GameCase menus[] = {
     {"ExampleMapThenZero", exampleMap, "0\n1\n", exampleMenu},
-    {"NoMapFileShowsAnEmptyMap", std::nullopt, "0\n", mainMenu(""), openError},
+    {"NoMapFileShowsAnEmptyMap", std::nullopt, "0\n", openError + mainMenu("")},
+    {"MapFaultNamesItsLine", "2 0\nA 1\nB 2.5\n", "0\n",
+     testing_support::onErr("map.txt 第3行：此处应为第2个城堡的财富值（整数）。\n") + mainMenu("城堡A(1): \n")},
     {"InvalidChoicesInBothMenus", exampleMap, "7\n-1\n2\n3\n0\n0\n",
      exampleMenu + "输入有误，游戏结束。" + exampleMenu + "输入有误，游戏结束。" + exampleMenu + routeMenu +
          "输入有误，请重新输入！\n" + routeMenu + exampleMenu},
@@ -124,9 +124,8 @@ const GameCase menus[] = {
      workedMenu + routeMenu + bestHpScreen() + routeMenu + "A -> C -> P" + noWay + "18\n" + pause + routeMenu +
          workedMenu},
     {"RouteScreensWithoutMap", std::nullopt, "2\n1\n2\n0\n0\n",
-     mainMenu("") + routeMenu + "最佳生命值路径结果如下：\n0\n" + pause + routeMenu + "A" + noWay + "0\n" + pause +
-         routeMenu + mainMenu(""),
-     openError},
+     openError + mainMenu("") + routeMenu + "最佳生命值路径结果如下：\n0\n" + pause + routeMenu + "A" + noWay + "0\n" +
+         pause + routeMenu + mainMenu("")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Menus, GameSession, ::testing::ValuesIn(menus),
@@ -134,10 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Menus, GameSession, ::testing::ValuesIn(menus),
 
 TEST(GameSession, FolderNamedLikeTheMapCannotBeOpened) {
     Scratch scratch;
-    std::filesystem::create_directory(scratch.dir() / "map.txt");
-    const auto result = testing_support::runProgram(GAME_EXE, scratch, "0\n");
-    EXPECT_EQ(result.out, mainMenu(""));
-    EXPECT_EQ(result.err, openError);
+    const auto folderForMap = [](const Scratch& folder) { std::filesystem::create_directory(folder.dir() / "map.txt"); };
+    const auto result = testing_support::expectTranscript(GAME_EXE, folderForMap, scratch, "0\n", openError + mainMenu(""));
     EXPECT_EQ(result.exitCode, 0);
 }
 
@@ -169,8 +166,7 @@ const GameCase games[] = {
      workedMenu + game + status(40, 8) + atC + status(-20, 8) + loss + pause + workedMenu + game + status(70, 5) +
          atB + status(50, 13) + atC + status(20, 23) + win(20, 23) + workedMenu},
     {"TrappedWithoutMap", std::nullopt, "1\n0\n",
-     mainMenu("") + trapped + mainMenu(""),
-     openError},
+     openError + mainMenu("") + trapped + mainMenu("")},
     {"TrappedWhereAHasNoRoads", "3 1\nA 0\nB 1\nC 2\n1 2 5\n", "1\n0\n",
      mainMenu("城堡A(0): \n城堡B(1): [->城堡C 危险值: 5]\n城堡C(2): [->城堡B 危险值: 5]\n") + trapped +
          mainMenu("城堡A(0): \n城堡B(1): [->城堡C 危险值: 5]\n城堡C(2): [->城堡B 危险值: 5]\n")},

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -95,7 +96,11 @@ RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::
         if (chdir(scratch.dir().c_str()) != 0) _exit(126);
         redirect(in, O_RDONLY, STDIN_FILENO);
         redirect(out, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
-        redirect(err, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+        if (options.oneScreen) {
+            if (dup2(STDOUT_FILENO, STDERR_FILENO) < 0) _exit(126);
+        } else {
+            redirect(err, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+        }
         // The locale decides the export files' names: pinned, unless a test sets its own.
         unsetenv("LC_ALL");
         unsetenv("LC_CTYPE");
@@ -127,7 +132,59 @@ RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     result.out = slurp(out);
-    result.err = slurp(err);
+    result.err = options.oneScreen ? "" : slurp(err);
+    return result;
+}
+
+namespace {
+const char errStart = '\x1e', errEnd = '\x1f';  // no screen of the programs holds these
+}
+
+std::string onErr(const std::string& text) { return errStart + text + errEnd; }
+
+Transcript transcript(const std::string& marked) {
+    Transcript split;
+    bool inErr = false;
+    for (char c : marked) {
+        if (c == errStart || c == errEnd) {
+            inErr = c == errStart;
+            continue;
+        }
+        (inErr ? split.err : split.out) += c;
+        split.screen += c;
+    }
+    return split;
+}
+
+void expectSameText(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return;
+    const auto at = static_cast<size_t>(
+        std::mismatch(actual.begin(), actual.begin() + std::min(actual.size(), expected.size()), expected.begin())
+            .first -
+        actual.begin());
+    const size_t from = at > 120 ? at - 120 : 0;
+    ADD_FAILURE() << "output differs at byte " << at << " of " << actual.size() << " (expected " << expected.size()
+                  << ")\n--- actual from byte " << from << ":\n"
+                  << actual.substr(from, 240) << "\n--- expected:\n"
+                  << expected.substr(from, 240);
+}
+
+RunResult expectTranscript(const std::string& exe, const std::function<void(const Scratch&)>& setUp,
+                           const Scratch& scratch, const std::string& input, const std::string& marked,
+                           RunOptions options) {
+    const Transcript expected = transcript(marked);
+    setUp(scratch);
+    const RunResult result = runProgram(exe, scratch, input, options);
+    EXPECT_FALSE(result.timedOut);
+    expectSameText(result.out, expected.out);
+    EXPECT_EQ(result.err, expected.err);
+    if (!expected.err.empty()) {
+        SCOPED_TRACE("both streams on one screen");
+        Scratch again;
+        setUp(again);
+        options.oneScreen = true;
+        expectSameText(runProgram(exe, again, input, options).out, expected.screen);
+    }
     return result;
 }
 

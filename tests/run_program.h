@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,9 +61,33 @@ struct RunOptions {
     // so a write past it fails instead of killing the program.
     std::optional<size_t> fileSizeLimit = std::nullopt;
     std::chrono::milliseconds timeLimit = std::chrono::seconds(20);
+    // Both streams into one file, as a person sees them on one screen: the
+    // result's out holds it. std::cerr is tied to std::cout, so the order is
+    // the program's own.
+    bool oneScreen = false;
 };
 
 RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::string& input,
                      const RunOptions& options = {});
+
+// An expected screen marks what the program writes to its error stream with
+// onErr; transcript splits it into what each stream alone holds and the
+// screen that shows both in their order.
+std::string onErr(const std::string& text);
+struct Transcript {
+    std::string out, err, screen;
+};
+Transcript transcript(const std::string& marked);
+
+// Long texts: names the first differing byte and shows the text around it.
+void expectSameText(const std::string& actual, const std::string& expected);
+
+// Runs the program in the folder setUp has laid out and checks each stream
+// against the marked screen. When the error stream should hold anything, the
+// program runs again in a fresh folder laid out the same way with both
+// streams in one file, and that screen must match too. Gives the first run.
+RunResult expectTranscript(const std::string& exe, const std::function<void(const Scratch&)>& setUp,
+                           const Scratch& scratch, const std::string& input, const std::string& marked,
+                           RunOptions options = {});
 
 }  // namespace testing_support
