@@ -12,6 +12,7 @@ namespace {
 
 using namespace bookstore_screens;
 using testing_support::Scratch;
+using testing_support::Step;
 
 const std::string admin = "超级管理员";
 const std::string M = menu(admin);
@@ -35,10 +36,12 @@ std::string addedPeriodical(int count) {
 
 std::string shortage(const std::string& stock) { return "库存不足，请检查，目前库存仅有" + stock + "。\n"; }
 
+std::string salesQuestion(const std::string& total) {
+    return hyphens42 + std::string(17, ' ') + "销售统计\n总销售额：" + total + "\n是否将销售额导出至文件？（Y/N）";
+}
 // answered: what follows the question (the export's confirmation or failure).
 std::string salesScreen(const std::string& total, const std::string& answered = "") {
-    return hyphens42 + std::string(17, ' ') + "销售统计\n总销售额：" + total + "\n是否将销售额导出至文件？（Y/N）" +
-           answered + hyphens42;
+    return salesQuestion(total) + answered + hyphens42;
 }
 const std::string exportedSales = "导出成功！\n";
 
@@ -106,10 +109,6 @@ const std::string periodicalFields = "1.ISBN\t2.书籍名称\t3.出版社\t4.库
 const std::string newValue = "输入修改后的信息：";
 const std::string editedOk = "修改成功！\n";
 
-std::string editedBookScreen(const std::vector<Title>& before, const Title& after) {
-    return bookTable(before) + bookNumber + bookFields + newValue + titleRow(after) + editedOk + editPrompt;
-}
-
 // Deleting: three added books, one added periodical.
 const Title wang3{"B3", "甲", "王五", "1", "1"};
 const Title wang4{"B4", "乙", "王五", "2", "2"};
@@ -120,14 +119,6 @@ const Title afterDeleting{"N", "新", "作", "1", "1"};
 
 const StockCase cases[] = {
     {"ListingShowsTheSeedStock", "1\n0\n", M + tables(seedBooks, seedPeriodicals) + M, {}},
-    {"KindMenusFollowTheSharedAdjustment",
-     "2\n0\n1\n3\n0\n6\n1\n1\n0\n0\n7\nn\n5\n0\n2\n0\n1\n2\n0\n0\n",
-     M + addHead(Fill::before) + addPrompt + M + tables(seedBooks, seedPeriodicals) + M + editHead(Fill::after) +
-         editPrompt + M + sellHead(Fill::after) + sellPrompt + bookTable(seedBooks) +
-         "要操作的书籍序号是：销售的库存量是：" + sold("190", "0") + sellPrompt + M + salesScreen("0") + M +
-         restockHead(Fill::before) + restockPrompt + M + addHead(Fill::before) + addPrompt + M +
-         tables(seedBooks, seedPeriodicals, Fill::before) + M + addHead(Fill::before) + addPrompt + M,
-     {}},
     {"AddingAppendsToEachKind",
      "2\n1\n978-1\n一二三四五六七八九十十一十二十三\n-3\n25.5\n作者\n2\nP1\n刊物\n0\n0\n社\n0\n1\n0\n",
      M + addHead(Fill::before) + addPrompt + addedBook(2) + addPrompt + addedPeriodical(2) + addPrompt + M +
@@ -163,47 +154,9 @@ const StockCase cases[] = {
      M + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) + "要操作的书籍序号是：销售的库存量是：" +
          sold("189", "25") + sellPrompt + M + salesScreen("25", onErr(cannotWrite("销售额.txt"))) + M,
      {}, {}, {missingFolder("销售额.txt")}},
-    {"SellingToZeroThenShortage", "6\n1\n1\n190\n1\n1\n1\n2\n1\n10\n0\n7\ny\n1\n0\n",
-     M + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) + "要操作的书籍序号是：销售的库存量是：" +
-         sold("0", "4750") + sellPrompt + bookTable(soldOut) + "要操作的书籍序号是：销售的库存量是：" +
-         onErr(shortage("0")) + sellPrompt +
-         periodicalTable(seedPeriodicals) + "要操作的期刊序号是：要销售的库存量是：" + sold("190", "320") +
-         sellPrompt + M + salesScreen("5070", exportedSales) + M +
-         tables(soldOut, {{"9787302257611", "电脑爱好者", "北京大学出版社", "32", "190"}, seedPeriodicals[1]},
-                Fill::before) +
-         M,
-     {{"销售额.txt", "总销售额：5070\n"}}},
     {"NoSaleAndARefusedSaleRecordNothing", "7\n6\n1\n1\n191\n0\n7\n0\n",
      M + noSales + M + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) +
          "要操作的书籍序号是：销售的库存量是：" + onErr(shortage("190")) + sellPrompt + M + noSales + M,
-     {}},
-    {"ExponentTotalAndTheAnswersLeftover",
-     "5\n1\n1\n999810\n0\n6\n1\n1\n10\n0\n7\nyes\n6\n1\n1\n999990\n0\n7\nY\n0\n",
-     M + restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) + bookNumber +
-         "要增加的库存量是：库存增加成功！目前库存为：1000000\n" + restockPrompt + M + sellHead(Fill::after) +
-         sellPrompt + bookTable(seedBooksWith(0, &Title::stock, "1000000")) + "要操作的书籍序号是：销售的库存量是：" +
-         sold("999990", "250") + sellPrompt + M + salesScreen("250", exportedSales) + M + invalid + M +
-         sellHead(Fill::before) +
-         sellPrompt + bookTable(seedBooksWith(0, &Title::stock, "999990"), Fill::before) +
-         "要操作的书籍序号是：销售的库存量是：" + sold("0", "2.49998e+07") + sellPrompt + M +
-         salesScreen("2.5e+07", exportedSales) + M,
-     {{"销售额.txt", "总销售额：2.5e+07\n"}}},
-    {"RestockingAcceptsAnyQuantity", "5\n1\n1\n10\n2\n2\n10\n1\n2\n-200\n3\n-1\nx\n1\n0\n2\n3\n1\nx\n1\n1\nq\n0\n0\n1\n0\n",
-     [] {
-         const std::string n = bookNumber, q = "要增加的库存量是：", ok = "库存增加成功！目前库存为：";
-         const auto books200 = seedBooksWith(0, &Title::stock, "200");
-         auto booksMinus = books200;
-         booksMinus[1].stock = "-18";
-         const std::vector<Title> periodicals = {seedPeriodicals[0],
-                                                 {"9787302257622", "无线电年刊", "松涛山房出版社", "35", "200"}};
-         return M + restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) + n + q + ok + "200\n" +
-                restockPrompt + periodicalTable(seedPeriodicals) + "要操作的期刊编号是：" + q + ok + "200\n" +
-                restockPrompt + bookTable(books200) + n + q + ok + "-18\n" + restockPrompt + invalid + restockPrompt +
-                invalid + restockPrompt + invalid + restockPrompt + bookTable(booksMinus) + n + wrong + restockPrompt +
-                periodicalTable(periodicals) + "要操作的期刊编号是：" + wrong + restockPrompt + bookTable(booksMinus) +
-                n + wrong + restockPrompt + bookTable(booksMinus) + n + q + invalid + q + ok + "200\n" +
-                restockPrompt + M + tables(booksMinus, periodicals) + M;
-     }(),
      {}},
     {"SearchMatchesWholeFieldsOnly",
      "2\n1\nAbC\nT\n1\n1\nW\n0\n4\n张三\nn\n单片机技术及应用\nn\n9787302257611\nN\n北京大学出版社\n2\n程序设计\nabc\n00\n0\n0\n",
@@ -224,25 +177,6 @@ const StockCase cases[] = {
          searchPrompt + M + tables({}, periodicalsAfterAdding) + M + exported + M + addHead(Fill::after) + addPrompt +
          addedBook(0) + addPrompt + M + tables({afterDeleting}, periodicalsAfterAdding) + M,
      {{"书籍.txt", bookFile({})}, {"期刊.txt", periodicalFile(periodicalsAfterAdding)}}},
-    {"EditingEachFieldAndTheWrongNumbers",
-     "3\n1\n3\n1\n2\n1\nI2\n1\n2\n2\n新名\n1\n2\n3\n新作者\n1\n2\n4\n0\n1\n2\n5\n28.5\n"
-     "1\n1\n0\n1\n1\n7\n1\n1\nx\n1\n0\n1\nx\n1\n1\n4\nq\n-5\n2\n3\n2\n2\n3\n新社\n0\n1\n0\n",
-     [] {
-         const std::vector<Title> last = {seedBooks[0], edited5};
-         return M + editHead(Fill::before) + editPrompt + bookTable(seedBooks) + bookNumber + wrong + editPrompt +
-                editedBookScreen(seedBooks, edited1) + editedBookScreen({seedBooks[0], edited1}, edited2) +
-                editedBookScreen({seedBooks[0], edited2}, edited3) + editedBookScreen({seedBooks[0], edited3}, edited4) +
-                editedBookScreen({seedBooks[0], edited4}, edited5) + bookTable(last) + bookNumber + bookFields +
-                editPrompt + bookTable(last) + bookNumber + bookFields + editPrompt + bookTable(last) + bookNumber +
-                bookFields + editPrompt + bookTable(last) + bookNumber + wrong + editPrompt + bookTable(last) +
-                bookNumber + wrong + editPrompt + bookTable(last) + bookNumber + bookFields + newValue + invalid +
-                newValue + titleRow(editedFirst) + editedOk + editPrompt + periodicalTable(seedPeriodicals) +
-                "要操作的期刊编号是：" + wrong + editPrompt +
-                periodicalTable(seedPeriodicals) + "要操作的期刊编号是：" + periodicalFields + newValue +
-                titleRow(editedPeriodical) + editedOk + editPrompt + M +
-                tables({editedFirst, edited5}, {seedPeriodicals[0], editedPeriodical}) + M;
-     }(),
-     {}},
     {"EndOfInputAtADeletionAnswer", "4\n张三\n", M + searchPrompt + offeredBook(seedBooks[0]), {}},
     {"EndOfInputAtARestockQuantity", "5\n1\n1\n",
      M + restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) + bookNumber + "要增加的库存量是：", {}},
@@ -257,6 +191,184 @@ const StockCase cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Stock, BookstoreStock, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Long scenarios, told step by step: a difference names the step it shows in.
+struct StockScenario {
+    const char* name;
+    std::vector<Step> steps;  // after the login, at the first main menu prompt
+    std::map<std::string, std::string> filesAfter;
+};
+
+void PrintTo(const StockScenario& c, std::ostream* os) { *os << c.name; }
+
+class BookstoreScenario : public ::testing::TestWithParam<StockScenario> {};
+
+TEST_P(BookstoreScenario, ShowsEachStep) {
+    const StockScenario& c = GetParam();
+    std::vector<Step> steps = {{"", banner() + onErr(missingAccounts) + loggedIn + M}};
+    steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+    Scratch scratch;
+    const auto result = testing_support::expectSteps(BOOKSTORE_EXE, [](const Scratch&) {}, scratch, steps);
+    EXPECT_EQ(result.exitCode, 0);
+    std::vector<std::string> expectedFiles;
+    for (const auto& [name, bytes] : c.filesAfter) {
+        expectedFiles.push_back(name);
+        EXPECT_EQ(scratch.read(name), bytes) << name;
+    }
+    EXPECT_EQ(scratch.files(), expectedFiles);
+}
+
+const std::string sellBook = "要操作的书籍序号是：", sellPeriodical = "要操作的期刊序号是：";
+const std::string bookQuantity = "销售的库存量是：", restockQuantity = "要增加的库存量是：";
+std::string restocked(const std::string& stock) { return "库存增加成功！目前库存为：" + stock + "\n"; }
+
+// Editing one field of book 2: number, field, value.
+std::vector<Step> editBookTwo(const std::vector<Title>& before, const char* field, const std::string& value,
+                              const Title& after) {
+    return {{"1\n", bookTable(before) + bookNumber},
+            {"2\n", bookFields},
+            {std::string(field) + "\n", newValue},
+            {value + "\n", titleRow(after) + editedOk + editPrompt}};
+}
+
+const std::vector<Title> lastEdited = {seedBooks[0], edited5};
+const std::vector<Title> booksRestocked = seedBooksWith(0, &Title::stock, "200");
+const std::vector<Title> booksMinus = {booksRestocked[0], {"9787302219972", "单片机技术及应用", "李四", "32", "-18"}};
+const std::vector<Title> periodicalsRestocked = {seedPeriodicals[0],
+                                                 {"9787302257622", "无线电年刊", "松涛山房出版社", "35", "200"}};
+
+std::vector<Step> concat(std::initializer_list<std::vector<Step>> parts) {
+    std::vector<Step> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+const StockScenario scenarios[] = {
+    {"KindMenusFollowTheSharedAdjustment",
+     {{"2\n", addHead(Fill::before) + addPrompt},
+      {"0\n", M},
+      {"1\n", tables(seedBooks, seedPeriodicals) + M},
+      {"3\n", editHead(Fill::after) + editPrompt},
+      {"0\n", M},
+      {"6\n", sellHead(Fill::after) + sellPrompt},
+      {"1\n", bookTable(seedBooks) + sellBook},
+      {"1\n", bookQuantity},
+      {"0\n", sold("190", "0") + sellPrompt},
+      {"0\n", M},
+      {"7\n", salesQuestion("0")},
+      {"n\n", hyphens42 + M},
+      {"5\n", restockHead(Fill::before) + restockPrompt},
+      {"0\n", M},
+      {"2\n", addHead(Fill::before) + addPrompt},
+      {"0\n", M},
+      {"1\n", tables(seedBooks, seedPeriodicals, Fill::before) + M},
+      {"2\n", addHead(Fill::before) + addPrompt},
+      {"0\n", M},
+      {"0\n", ""}},
+     {}},
+    {"SellingToZeroThenShortage",
+     {{"6\n", sellHead(Fill::before) + sellPrompt},
+      {"1\n", bookTable(seedBooks) + sellBook},
+      {"1\n", bookQuantity},
+      {"190\n", sold("0", "4750") + sellPrompt},
+      {"1\n", bookTable(soldOut) + sellBook},
+      {"1\n", bookQuantity},
+      {"1\n", onErr(shortage("0")) + sellPrompt},
+      {"2\n", periodicalTable(seedPeriodicals) + sellPeriodical},
+      {"1\n", "要销售的库存量是："},
+      {"10\n", sold("190", "320") + sellPrompt},
+      {"0\n", M},
+      {"7\n", salesQuestion("5070")},
+      {"y\n", exportedSales + hyphens42 + M},
+      {"1\n", tables(soldOut, {{"9787302257611", "电脑爱好者", "北京大学出版社", "32", "190"}, seedPeriodicals[1]},
+                     Fill::before) +
+                  M},
+      {"0\n", ""}},
+     {{"销售额.txt", "总销售额：5070\n"}}},
+    {"ExponentTotalAndTheAnswersLeftover",
+     {{"5\n", restockHead(Fill::before) + restockPrompt},
+      {"1\n", bookTable(seedBooks) + bookNumber},
+      {"1\n", restockQuantity},
+      {"999810\n", restocked("1000000") + restockPrompt},
+      {"0\n", M},
+      {"6\n", sellHead(Fill::after) + sellPrompt},
+      {"1\n", bookTable(seedBooksWith(0, &Title::stock, "1000000")) + sellBook},
+      {"1\n", bookQuantity},
+      {"10\n", sold("999990", "250") + sellPrompt},
+      {"0\n", M},
+      {"7\n", salesQuestion("250")},
+      // Only the y answers; "es" stays for the main menu, which refuses it.
+      {"yes\n", exportedSales + hyphens42 + M + invalid + M},
+      {"6\n", sellHead(Fill::before) + sellPrompt},
+      {"1\n", bookTable(seedBooksWith(0, &Title::stock, "999990"), Fill::before) + sellBook},
+      {"1\n", bookQuantity},
+      {"999990\n", sold("0", "2.49998e+07") + sellPrompt},
+      {"0\n", M},
+      {"7\n", salesQuestion("2.5e+07")},
+      {"Y\n", exportedSales + hyphens42 + M},
+      {"0\n", ""}},
+     {{"销售额.txt", "总销售额：2.5e+07\n"}}},
+    {"RestockingAcceptsAnyQuantity",
+     {{"5\n", restockHead(Fill::before) + restockPrompt},
+      {"1\n", bookTable(seedBooks) + bookNumber},
+      {"1\n", restockQuantity},
+      {"10\n", restocked("200") + restockPrompt},
+      {"2\n", periodicalTable(seedPeriodicals) + "要操作的期刊编号是："},
+      {"2\n", restockQuantity},
+      {"10\n", restocked("200") + restockPrompt},
+      {"1\n", bookTable(booksRestocked) + bookNumber},
+      {"2\n", restockQuantity},
+      {"-200\n", restocked("-18") + restockPrompt},
+      {"3\n", invalid + restockPrompt},
+      {"-1\n", invalid + restockPrompt},
+      {"x\n", invalid + restockPrompt},
+      {"1\n", bookTable(booksMinus) + bookNumber},
+      {"0\n", wrong + restockPrompt},
+      {"2\n", periodicalTable(periodicalsRestocked) + "要操作的期刊编号是："},
+      {"3\n", wrong + restockPrompt},
+      {"1\n", bookTable(booksMinus) + bookNumber},
+      {"x\n", wrong + restockPrompt},
+      {"1\n", bookTable(booksMinus) + bookNumber},
+      {"1\n", restockQuantity},
+      {"q\n", invalid + restockQuantity},
+      {"0\n", restocked("200") + restockPrompt},
+      {"0\n", M},
+      {"1\n", tables(booksMinus, periodicalsRestocked) + M},
+      {"0\n", ""}},
+     {}},
+    {"EditingEachFieldAndTheWrongNumbers",
+     concat({{{"3\n", editHead(Fill::before) + editPrompt},
+              {"1\n", bookTable(seedBooks) + bookNumber},
+              {"3\n", wrong + editPrompt}},
+             editBookTwo(seedBooks, "1", "I2", edited1),
+             editBookTwo({seedBooks[0], edited1}, "2", "新名", edited2),
+             editBookTwo({seedBooks[0], edited2}, "3", "新作者", edited3),
+             editBookTwo({seedBooks[0], edited3}, "4", "0", edited4),
+             editBookTwo({seedBooks[0], edited4}, "5", "28.5", edited5),
+             // Anything but 1 to 5 as the field changes nothing, silently.
+             {{"1\n", bookTable(lastEdited) + bookNumber}, {"1\n", bookFields}, {"0\n", editPrompt}},
+             {{"1\n", bookTable(lastEdited) + bookNumber}, {"1\n", bookFields}, {"7\n", editPrompt}},
+             {{"1\n", bookTable(lastEdited) + bookNumber}, {"1\n", bookFields}, {"x\n", editPrompt}},
+             {{"1\n", bookTable(lastEdited) + bookNumber}, {"0\n", wrong + editPrompt}},
+             {{"1\n", bookTable(lastEdited) + bookNumber}, {"x\n", wrong + editPrompt}},
+             {{"1\n", bookTable(lastEdited) + bookNumber},
+              {"1\n", bookFields},
+              {"4\n", newValue},
+              {"q\n", invalid + newValue},
+              {"-5\n", titleRow(editedFirst) + editedOk + editPrompt}},
+             {{"2\n", periodicalTable(seedPeriodicals) + "要操作的期刊编号是："}, {"3\n", wrong + editPrompt}},
+             {{"2\n", periodicalTable(seedPeriodicals) + "要操作的期刊编号是："},
+              {"2\n", periodicalFields},
+              {"3\n", newValue},
+              {"新社\n", titleRow(editedPeriodical) + editedOk + editPrompt}},
+             {{"0\n", M},
+              {"1\n", tables({editedFirst, edited5}, {seedPeriodicals[0], editedPeriodical}) + M},
+              {"0\n", ""}}}),
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stock, BookstoreScenario, ::testing::ValuesIn(scenarios),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // 10000 books through the console: the last addition that fits, the refusal

@@ -156,36 +156,79 @@ Transcript transcript(const std::string& marked) {
     return split;
 }
 
-void expectSameText(const std::string& actual, const std::string& expected) {
+namespace {
+
+size_t firstDifference(const std::string& actual, const std::string& expected) {
+    const size_t common = std::min(actual.size(), expected.size());
+    return static_cast<size_t>(std::mismatch(actual.begin(), actual.begin() + common, expected.begin()).first -
+                               actual.begin());
+}
+
+// Where each step's part of an expected text ends, for one view of the steps.
+using StepEnds = std::vector<size_t>;
+
+std::string describeStep(const std::vector<Step>& steps, const StepEnds& ends, size_t at) {
+    const size_t step = static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+    if (step >= steps.size()) return "after the last step";
+    return "in step " + std::to_string(step + 1) + " (typed " + ::testing::PrintToString(steps[step].typed) + ")";
+}
+
+void expectSameText(const std::string& actual, const std::string& expected, const std::string& where) {
     if (actual == expected) return;
-    const auto at = static_cast<size_t>(
-        std::mismatch(actual.begin(), actual.begin() + std::min(actual.size(), expected.size()), expected.begin())
-            .first -
-        actual.begin());
+    const size_t at = firstDifference(actual, expected);
     const size_t from = at > 120 ? at - 120 : 0;
     ADD_FAILURE() << "output differs at byte " << at << " of " << actual.size() << " (expected " << expected.size()
-                  << ")\n--- actual from byte " << from << ":\n"
+                  << ")" << where << "\n--- actual from byte " << from << ":\n"
                   << actual.substr(from, 240) << "\n--- expected:\n"
                   << expected.substr(from, 240);
 }
 
-RunResult expectTranscript(const std::string& exe, const std::function<void(const Scratch&)>& setUp,
-                           const Scratch& scratch, const std::string& input, const std::string& marked,
-                           RunOptions options) {
-    const Transcript expected = transcript(marked);
+// Runs once with the streams apart and, when the error stream should hold
+// anything, once more with both on one screen. where names the place of a
+// difference in the expected out or screen.
+RunResult expectRuns(const std::string& exe, const std::function<void(const Scratch&)>& setUp,
+                     const Scratch& scratch, const std::string& input, const Transcript& expected,
+                     RunOptions options, const std::function<std::string(size_t, bool)>& where) {
     setUp(scratch);
     const RunResult result = runProgram(exe, scratch, input, options);
     EXPECT_FALSE(result.timedOut);
-    expectSameText(result.out, expected.out);
+    expectSameText(result.out, expected.out, where(firstDifference(result.out, expected.out), false));
     EXPECT_EQ(result.err, expected.err);
     if (!expected.err.empty()) {
         SCOPED_TRACE("both streams on one screen");
         Scratch again;
         setUp(again);
         options.oneScreen = true;
-        expectSameText(runProgram(exe, again, input, options).out, expected.screen);
+        const std::string screen = runProgram(exe, again, input, options).out;
+        expectSameText(screen, expected.screen, where(firstDifference(screen, expected.screen), true));
     }
     return result;
+}
+
+}  // namespace
+
+void expectSameText(const std::string& actual, const std::string& expected) { expectSameText(actual, expected, ""); }
+
+RunResult expectTranscript(const std::string& exe, const std::function<void(const Scratch&)>& setUp,
+                           const Scratch& scratch, const std::string& input, const std::string& marked,
+                           RunOptions options) {
+    return expectRuns(exe, setUp, scratch, input, transcript(marked), options, [](size_t, bool) { return ""; });
+}
+
+RunResult expectSteps(const std::string& exe, const std::function<void(const Scratch&)>& setUp,
+                      const Scratch& scratch, const std::vector<Step>& steps, RunOptions options) {
+    std::string input, marked;
+    StepEnds outEnds, screenEnds;
+    for (const Step& step : steps) {
+        input += step.typed;
+        marked += step.shown;
+        const Transcript sofar = transcript(marked);
+        outEnds.push_back(sofar.out.size());
+        screenEnds.push_back(sofar.screen.size());
+    }
+    return expectRuns(exe, setUp, scratch, input, transcript(marked), options, [&](size_t at, bool screen) {
+        return ", first " + describeStep(steps, screen ? screenEnds : outEnds, at);
+    });
 }
 
 }  // namespace testing_support

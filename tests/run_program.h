@@ -82,6 +82,14 @@ Transcript transcript(const std::string& marked);
 // Long texts: names the first differing byte and shows the text around it.
 void expectSameText(const std::string& actual, const std::string& expected);
 
+// One step of a scenario: what the user types, then what the screen shows
+// in answer (error lines marked with onErr). The first step of a run types
+// nothing and shows what comes before the first prompt is answered.
+struct Step {
+    std::string typed;
+    std::string shown;
+};
+
 // Runs the program in the folder setUp has laid out and checks each stream
 // against the marked screen. When the error stream should hold anything, the
 // program runs again in a fresh folder laid out the same way with both
@@ -89,5 +97,10 @@ void expectSameText(const std::string& actual, const std::string& expected);
 RunResult expectTranscript(const std::string& exe, const std::function<void(const Scratch&)>& setUp,
                            const Scratch& scratch, const std::string& input, const std::string& marked,
                            RunOptions options = {});
+
+// The same for a scenario told in steps: a difference is reported with the
+// step in which it first shows.
+RunResult expectSteps(const std::string& exe, const std::function<void(const Scratch&)>& setUp,
+                      const Scratch& scratch, const std::vector<Step>& steps, RunOptions options = {});
 
 }  // namespace testing_support
