@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "catalogue.h"
-#include "null_console.h"
+#include "scripted_console.h"
 #include "operations.h"
 
 namespace {
@@ -30,7 +30,7 @@ void AddTitles(benchmark::State& state) {
     for (int i = 0; i < count; ++i) script += std::to_string(i) + " 书名 10 25.5 作者\n";
     for (auto _ : state) {
         catalogue.bookCount = 0;
-        ScriptedConsole console(script);
+        ScriptedConsole console(script, ScriptedConsole::Kept::nothing);
         for (int i = 0; i < count; ++i) addBook();
     }
     state.SetComplexityN(count);
@@ -40,7 +40,7 @@ BENCHMARK(AddTitles)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
 void ListTitles(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     fillBooks(count, "作者");
-    ScriptedConsole console;
+    ScriptedConsole console("", ScriptedConsole::Kept::nothing);
     for (auto _ : state) listBooks();
     state.SetComplexityN(count);
 }
@@ -55,7 +55,7 @@ void DeleteAllMatching(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         fillBooks(count, "张三");
-        ScriptedConsole console(script);
+        ScriptedConsole console(script, ScriptedConsole::Kept::nothing);
         state.ResumeTiming();
         findAndDelete();
     }

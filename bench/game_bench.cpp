@@ -3,7 +3,7 @@
 
 #include "game_menu.h"
 #include "graph.h"
-#include "null_console.h"
+#include "scripted_console.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ Graph denseGraph(int castles, int roadsEach) {
 
 void CopyAndAnswerRoutes(benchmark::State& state) {
     const Graph graph = denseGraph(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)));
-    ScriptedConsole console;
+    ScriptedConsole console("", ScriptedConsole::Kept::nothing);
     for (auto _ : state) {
         Graph forHp = graph;
         forHp.searchBestHp('A');

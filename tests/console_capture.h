@@ -6,16 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <sstream>
+#include <optional>
 
 #include "catalogue.h"
+#include "scripted_console.h"
 
 class ConsoleCapture : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedOut_ = std::cout.rdbuf(console_.rdbuf());
-        savedErr_ = std::cerr.rdbuf(errors_.rdbuf());
-        savedIn_ = std::cin.rdbuf(typed_.rdbuf());
+        console_.emplace();
         savedFlags_ = std::cout.flags();
         savedTotal_ = catalogue.salesTotal;
         savedRecorded_ = catalogue.salesRecorded;
@@ -24,20 +23,16 @@ protected:
         catalogue.salesRecorded = false;
     }
     void TearDown() override {
-        std::cout.rdbuf(savedOut_);
-        std::cerr.rdbuf(savedErr_);
-        std::cin.rdbuf(savedIn_);
         std::cout.flags(savedFlags_);
         catalogue.salesTotal = savedTotal_;
         catalogue.salesRecorded = savedRecorded_;
+        console_.reset();
     }
     static std::ios::fmtflags adjustment() { return std::cout.flags() & std::ios::adjustfield; }
 
-    std::ostringstream console_, errors_;
-    std::istringstream typed_;
+    std::optional<ScriptedConsole> console_;
 
 private:
-    std::streambuf *savedOut_ = nullptr, *savedErr_ = nullptr, *savedIn_ = nullptr;
     std::ios::fmtflags savedFlags_{};
     double savedTotal_ = 0;
     bool savedRecorded_ = false;

@@ -102,12 +102,22 @@ std::string readAvailable(std::streambuf& input) {
     return text;
 }
 
-class TypedInput : public ::testing::TestWithParam<RecodingCase> {};
+struct TypingCase {
+    const char* name;
+    Charset terminal;
+    std::vector<std::string> pieces;  // each typed before the next
+    std::vector<std::string> after;   // what the program read after each piece
+    std::string atEnd;                // after the terminal's end of input
+};
+
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+
+class TypedInput : public ::testing::TestWithParam<TypingCase> {};
 
 TEST_P(TypedInput, ReachesTheProgramAsGbk) {
-    const RecodingCase& c = GetParam();
+    const TypingCase& c = GetParam();
     Pipe terminal;
-    console::TerminalInput input(terminal.readEnd(), Charset::utf8);
+    console::TerminalInput input(terminal.readEnd(), c.terminal);
     std::string read;
     for (size_t i = 0; i < c.pieces.size(); ++i) {
         terminal.write(c.pieces[i]);
@@ -115,37 +125,22 @@ TEST_P(TypedInput, ReachesTheProgramAsGbk) {
         EXPECT_EQ(read, c.after[i]) << "after piece " << i;
     }
     terminal.closeWriting();
-    EXPECT_EQ(read + readAvailable(input), c.after.back());
+    EXPECT_EQ(read + readAvailable(input), c.atEnd);
 }
 
-const RecodingCase inputs[] = {
-    {"Utf8BecomesGbk", {u8"张三 x\n"}, {"张三 x\n"}},
-    {"CharacterSplitBetweenReads", {"a\xE5", "\xBC\xA0" "b"}, {"a", "a张b"}},
-    {"NoGbkFormBecomesQuestionMark", {u8"a😀b\u0E01\n"}, {"a?b?\n"}},
-    {"InvalidBytesBecomeQuestionMarks", {"a\xFF\xC3(\xE5\xBC" "b\n"}, {"a?" "?(??b\n"}},
+const TypingCase inputs[] = {
+    {"Utf8BecomesGbk", Charset::utf8, {u8"张三 x\n"}, {"张三 x\n"}, "张三 x\n"},
+    {"CharacterSplitBetweenReads", Charset::utf8, {"a\xE5", "\xBC\xA0" "b"}, {"a", "a张b"}, "a张b"},
+    {"NoGbkFormBecomesQuestionMark", Charset::utf8, {u8"a😀b\u0E01\n"}, {"a?b?\n"}, "a?b?\n"},
+    {"InvalidBytesBecomeQuestionMarks", Charset::utf8, {"a\xFF\xC3(\xE5\xBC" "b\n"}, {"a?" "?(??b\n"},
+     "a?" "?(??b\n"},
+    {"EndInsideACharacterGivesQuestionMark", Charset::utf8, {"a\xE5\xBC"}, {"a"}, "a?"},
+    {"GbkTerminalPassesBytesUnchanged", Charset::gbk, {"\xD5\xC5\xFF\xE5\xBC\n"}, {"\xD5\xC5\xFF\xE5\xBC\n"},
+     "\xD5\xC5\xFF\xE5\xBC\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Recoding, TypedInput, ::testing::ValuesIn(inputs),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(TypedInput, EndInsideACharacterGivesQuestionMark) {
-    Pipe terminal;
-    console::TerminalInput input(terminal.readEnd(), Charset::utf8);
-    terminal.write("a\xE5\xBC");
-    terminal.closeWriting();
-    std::istream in(&input);
-    std::string word;
-    EXPECT_TRUE(in >> word);
-    EXPECT_EQ(word, "a?");
-}
-
-TEST(TypedInput, GbkTerminalPassesBytesUnchanged) {
-    Pipe terminal;
-    console::TerminalInput input(terminal.readEnd(), Charset::gbk);
-    terminal.write("\xD5\xC5\xFF\xE5\xBC\n");
-    terminal.closeWriting();
-    EXPECT_EQ(readAvailable(input), "\xD5\xC5\xFF\xE5\xBC\n");
-}
 
 TEST(TypedInput, HandedBackBytesComeAfterWhatWasReadBefore) {
     Pipe terminal;

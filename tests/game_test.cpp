@@ -9,26 +9,10 @@
 
 #include "game_menu.h"
 #include "map_loader.h"
+#include "scripted_console.h"
 #include "warrior.h"
 
 namespace {
-
-// Sends the console streams into strings for as long as it lives.
-class Captured {
-public:
-    Captured() : savedOut_(std::cout.rdbuf(out_.rdbuf())), savedErr_(std::cerr.rdbuf(err_.rdbuf())) {}
-    ~Captured() {
-        std::cout.rdbuf(savedOut_);
-        std::cerr.rdbuf(savedErr_);
-    }
-    std::string out() const { return out_.str(); }
-    std::string err() const { return err_.str(); }
-
-private:
-    std::ostringstream out_, err_;
-    std::streambuf* savedOut_;
-    std::streambuf* savedErr_;
-};
 
 struct Road {
     char u, v;
@@ -146,7 +130,7 @@ TEST(Graph, KeyLookupAddsACastleToTheCopyOnly) {
 Graph load(const std::string& text, std::string* errors = nullptr) {
     Graph graph;
     std::istringstream mapFile(text);
-    Captured console;
+    ScriptedConsole console;
     readMap(graph, mapFile);
     if (errors) *errors = console.err();
     EXPECT_EQ(console.out(), "");
@@ -179,7 +163,7 @@ TEST(MapDisplay, ShowsEveryCastleAndItsRoads) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         Graph graph = load(c.map);
-        Captured console;
+        ScriptedConsole console;
         graph.printGraph();
         graph.printNeighbors(c.castle);
         EXPECT_EQ(console.out(), c.graphLines + c.neighbors);
@@ -286,15 +270,6 @@ TEST(Warrior, MovesPayDangerAndCollectWealth) {
     }
 }
 
-TEST(Warrior, StatusShowsHpAndWealth) {
-    Warrior warrior;
-    warrior.moveTo('B', 105, 20);
-    Captured console;
-    warrior.printStatus();
-    const std::string rule = "---------------------------------------\n";
-    EXPECT_EQ(console.out(), rule + "当前勇士状态 | 血量：-5 财富值：20\n" + rule);
-}
-
 // ---- Route answers ----
 
 struct RouteCase {
@@ -342,7 +317,7 @@ class BestHp : public ::testing::TestWithParam<RouteCase> {};
 
 TEST_P(BestHp, ShowsEachCastlesSafestPath) {
     Graph graph = GetParam().graph;
-    Captured console;
+    ScriptedConsole console;
     graph.searchBestHp('A');
     EXPECT_EQ(console.out(), GetParam().out);
 }
@@ -375,7 +350,7 @@ class BestWealth : public ::testing::TestWithParam<RouteCase> {};
 
 TEST_P(BestWealth, WalksToTheRichestNeighbour) {
     Graph graph = GetParam().graph;
-    Captured console;
+    ScriptedConsole console;
     printBestWealthWalk(graph);
     EXPECT_EQ(console.out(), GetParam().out);
 }

@@ -16,10 +16,10 @@ TEST_F(ConsoleState, SalesScreenSwitchesToInternalAndTablesOnlyAddLeft) {
     std::cout.flags(std::ios::dec | std::ios::skipws | std::ios::left);
     catalogue.salesRecorded = true;
     catalogue.salesTotal = 25;
-    typed_.str("n\n");
+    console_->type("n\n");
     salesReport();
     EXPECT_EQ(adjustment(), std::ios::internal);
-    EXPECT_EQ(errors_.str(), "");
+    EXPECT_EQ(console_->err(), "");
     listBooks();
     EXPECT_EQ(adjustment(), std::ios::internal | std::ios::left);
     listPeriodicals();
@@ -31,8 +31,8 @@ TEST_F(ConsoleState, NoSaleLeavesTheConsoleAlone) {
     catalogue.salesRecorded = false;
     salesReport();
     EXPECT_EQ(adjustment(), std::ios::fmtflags{});
-    EXPECT_EQ(console_.str(), "");
-    EXPECT_EQ(errors_.str(), "无任何销售记录！\n");
+    EXPECT_EQ(console_->out(), "");
+    EXPECT_EQ(console_->err(), "无任何销售记录！\n");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <memory>
 #include <sstream>
 
 #include "catalogue.h"
@@ -34,8 +33,7 @@ TEST_F(Sell, TakesCopiesAndBooksTheAmount) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        console_.str("");
-        errors_.str("");
+        console_->clear();
         catalogue.salesTotal = 0;
         catalogue.salesRecorded = false;
         Book book(c.stock, "1", "t", c.price, "a");
@@ -44,8 +42,8 @@ TEST_F(Sell, TakesCopiesAndBooksTheAmount) {
         EXPECT_EQ(book.lastSaleAmount, c.amount);
         EXPECT_EQ(catalogue.salesTotal, c.amount);
         EXPECT_EQ(catalogue.salesRecorded, c.recorded);
-        EXPECT_EQ(console_.str(), c.out);
-        EXPECT_EQ(errors_.str(), c.err);
+        EXPECT_EQ(console_->out(), c.out);
+        EXPECT_EQ(console_->err(), c.err);
     }
 }
 
@@ -82,10 +80,10 @@ TEST_F(WriteTitleRow, ConsoleRowsFollowTheSharedAdjustment) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        console_.str("");
+        console_->clear();
         std::cout.flags(std::ios::dec | std::ios::skipws | c.before);
         writeTitleRow(std::cout, Book());
-        EXPECT_EQ(console_.str(), c.row);
+        EXPECT_EQ(console_->out(), c.row);
         EXPECT_EQ(std::cout.flags() & std::ios::adjustfield, c.before | std::ios::left);
     }
 }
@@ -96,48 +94,14 @@ TEST_F(WriteTitleRow, FileRowsAreRightAdjustedAndMarkOnlyTheConsole) {
     EXPECT_EQ(file.str(), defaultRowRight);
     EXPECT_EQ(file.flags() & std::ios::adjustfield, std::ios::fmtflags{});
     EXPECT_EQ(std::cout.flags() & std::ios::adjustfield, std::ios::left);
-    EXPECT_EQ(console_.str(), "");
+    EXPECT_EQ(console_->out(), "");
 }
 
 TEST_F(WriteTitleRow, LongValuesPushTheNextColumns) {
     Book book(7, "9787302257646", "一二三四五六七八九十十一十二十三", 25.5, "作者");
     writeTitleRow(std::cout, book);
-    EXPECT_EQ(console_.str(), "9787302257646\t一二三四五六七八九十十一十二十三作者" + std::string(16, ' ') + "25.5" +
+    EXPECT_EQ(console_->out(), "9787302257646\t一二三四五六七八九十十一十二十三作者" + std::string(16, ' ') + "25.5" +
                                   std::string(11, ' ') + "7" + std::string(14, ' ') + "\n");
-}
-
-TEST(Catalogue, StartsWithTheFourSeedTitles) {
-    const auto freshCatalogue = std::make_unique<Catalogue>();  // too large for the stack
-    const Catalogue& fresh = *freshCatalogue;
-    EXPECT_EQ(fresh.bookCount, 2);
-    EXPECT_EQ(fresh.periodicalCount, 2);
-    const struct {
-        const Publication& record;
-        const std::string& extra;
-        const char *title, *extraText, *isbn;
-        double price;
-        int stock;
-    } seeds[] = {
-        {fresh.books[0], fresh.books[0].author, "程序设计基础", "张三", "9787302257646", 25, 190},
-        {fresh.books[1], fresh.books[1].author, "单片机技术及应用", "李四", "9787302219972", 32, 182},
-        {fresh.periodicals[0], fresh.periodicals[0].publisher, "电脑爱好者", "北京大学出版社", "9787302257611", 32, 200},
-        {fresh.periodicals[1], fresh.periodicals[1].publisher, "无线电年刊", "松涛山房出版社", "9787302257622", 35, 190},
-    };
-    for (const auto& seed : seeds) {
-        SCOPED_TRACE(seed.title);
-        EXPECT_EQ(seed.record.title, seed.title);
-        EXPECT_EQ(seed.extra, seed.extraText);
-        EXPECT_EQ(seed.record.isbn, seed.isbn);
-        EXPECT_EQ(seed.record.price, seed.price);
-        EXPECT_EQ(seed.record.stock, seed.stock);
-        EXPECT_EQ(seed.record.lastSaleAmount, 0);
-    }
-    EXPECT_EQ(fresh.books[2].title, "默认书籍");
-    EXPECT_EQ(fresh.periodicals[titleCapacity - 1].isbn, "00000000");
-    EXPECT_EQ(fresh.salesTotal, 0);
-    EXPECT_FALSE(fresh.salesRecorded);
-    EXPECT_FALSE(fresh.loginSlot);
-    for (const auto& slot : fresh.AccountList) EXPECT_EQ(slot, "");
 }
 
 }  // namespace

@@ -58,24 +58,25 @@ TEST(CompactInOrder, AsksOnceInOrderKeepsOrderAndMovesEachKeptRecordAtMostOnce) 
 TEST(MatchesKey, WholeFieldsOnlyByteForByte) {
     const Book book(1, "9787302257646", "程序设计基础", 25, "张三");
     const Periodical periodical(1, "9787302257611", "电脑爱好者", 32, "北京大学出版社");
+    const Book latin(1, "AbC", "Rust", 1, "Ann");
     struct Case {
         const char* key;
-        bool book, periodical;
+        bool book, periodical, latin;
     } const cases[] = {
-        {"张三", true, false},          {"9787302257646", true, false}, {"程序设计基础", true, false},
-        {"北京大学出版社", false, true}, {"电脑爱好者", false, true},     {"9787302257611", false, true},
-        {"程序设计", false, false},      {"张三 ", false, false},        {"978730225764", false, false},
-        {"25", false, false},            {"", false, false},
+        {"张三", true, false, false},          {"9787302257646", true, false, false},
+        {"程序设计基础", true, false, false},   {"北京大学出版社", false, true, false},
+        {"电脑爱好者", false, true, false},     {"9787302257611", false, true, false},
+        {"程序设计", false, false, false},      {"张三 ", false, false, false},
+        {"978730225764", false, false, false},  {"25", false, false, false},
+        {"", false, false, false},              {"Rust", false, false, true},
+        {"rust", false, false, false},          {"abc", false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(matchesKey(book, c.key), c.book);
         EXPECT_EQ(matchesKey(periodical, c.key), c.periodical);
+        EXPECT_EQ(matchesKey(latin, c.key), c.latin);
     }
-    const Book latin(1, "AbC", "Rust", 1, "Ann");
-    EXPECT_FALSE(matchesKey(latin, "abc"));
-    EXPECT_FALSE(matchesKey(latin, "rust"));
-    EXPECT_TRUE(matchesKey(latin, "Rust"));
 }
 
 }  // namespace
