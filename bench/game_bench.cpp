@@ -1,8 +1,8 @@
 // Costs of the game's graph at its largest: 100 castles with dense roads.
 #include <benchmark/benchmark.h>
 
-#include "game_menu.h"
 #include "graph.h"
+#include "routes.h"
 #include "scripted_console.h"
 
 namespace {

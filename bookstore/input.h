@@ -1,12 +1,14 @@
-// Console reads of the bookstore. The end of input ends the program at once
-// (status 0); a typed entry that is not a number gives no value and the rest
-// of its line is dropped, so no menu can spin on a failed stream.
+// Console reads of the bookstore. Every read here ends the program through
+// endOfInput when the input has ended; a typed entry that is not a number
+// gives no value and the rest of its line is dropped, so no menu can spin on
+// a failed stream.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 
+// A number, or nothing for an entry that is not one (of this type).
 std::optional<int> readInt();
 std::optional<double> readDouble();
 // One whitespace-delimited word.
@@ -15,10 +17,12 @@ std::string readWord();
 char readAnswer();
 
 // Writes prompt and reads a number, asking again after an invalid entry and
-// after a number that acceptable (when given) refuses.
+// after a number that acceptable (when given) refuses, each time with
+// "非法值，请重新输入。" on the error stream first.
 int askInt(const char* prompt, const std::function<bool(int)>& acceptable = nullptr);
 double askDouble(const char* prompt);
 
 void reportInvalidValue();  // "非法值，请重新输入。" on the error stream
 
+// The user's input has ended: ends the program with status 0.
 [[noreturn]] void endOfInput();

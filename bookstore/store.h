@@ -5,8 +5,12 @@
 
 enum class MenuExit { quit, switchAccount };
 
+// Banner, login and main menu, again for each switch of account; returns when
+// the user leaves with 0. The login and a failed save of the account list may
+// end the program instead (accounts.h).
 void enterStore();
 void showBanner();
+// The main menu for the logged-in user, until 0 or item 9.
 MenuExit storeMenu();
 
 // Asks which kind to work on until 0: 1 runs onBooks, 2 onPeriodicals. The

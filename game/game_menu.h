@@ -6,16 +6,17 @@
 
 class GameMenu {
 public:
-    // Ends the process with status 0 on choice 0 or on a read that finds no number.
+    // Never returns: ends the process with status 0 on choice 0 and on a read
+    // that finds no number (a letter, the end of input). Other numbers are
+    // answered and the menu drawn again.
     [[noreturn]] void mainMenu(Graph graph);
-    // Returns on choice 0 or on a read that finds no number.
+    // Returns on choice 0 and on a read that finds no number.
     void routeMenu(Graph graph);
-    // One game from A; ends on a win, a loss, a trapped warrior or the end of input.
+    // One game from A; returns after a win, a loss or a trapped warrior (each
+    // with its pause), or at once at the end of input.
     void play(Graph graph);
+    // The least total danger from A to every castle, then a pause (routes.cpp).
     void showBestHp(Graph graph);
+    // The greedy richest-neighbour walk, then a pause (routes.cpp).
     void showBestWealth(Graph graph);
 };
-
-// The greedy richest-neighbour walk from A to O, closed by P, with its wealth;
-// a walk that would never stand at O stops and says so.
-void printBestWealthWalk(Graph& graph);

@@ -45,6 +45,8 @@ public:
 
     void printGraph() const;
     void printNeighbors(char c);
-    // Least total danger from start to every castle, with the HP left and the path.
+    // Prints the castle count, then the least total danger from start to
+    // every castle with the HP left and the path; a castle no road reaches is
+    // said to be out of reach. Defined with the other route answer (routes.h).
     void searchBestHp(char start);
 };

@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "game_menu.h"
+#include "routes.h"
 #include "warrior.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "game_menu.h"
 #include "map_loader.h"
+#include "routes.h"
 #include "scripted_console.h"
 #include "warrior.h"
 
