@@ -1,5 +1,7 @@
 #include "run_program.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
@@ -8,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -32,20 +33,23 @@ Scratch::~Scratch() {
     fs::remove_all(root_, ignored);
 }
 
+std::optional<std::string> recode(const std::string& text, const char* from, const char* to) {
+    iconv_t converter = iconv_open(to, from);
+    std::string result(text.size() * 2, '\0');
+    char* in = const_cast<char*>(text.data());
+    char* out = result.data();
+    size_t inLeft = text.size(), outLeft = result.size();
+    const size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
+    iconv_close(converter);
+    if (converted == static_cast<size_t>(-1)) return std::nullopt;
+    result.resize(result.size() - outLeft);
+    return result;
+}
+
 // Wine names files in UTF-8 (it runs under a UTF-8 locale); the tests spell
 // names in GBK, as the programs do.
 static std::string recoded(const std::string& name, const char* from, const char* to) {
-    if (!programsUnderWine) return name;
-    iconv_t converter = iconv_open(to, from);
-    std::string result(name.size() * 2, '\0');
-    char* in = const_cast<char*>(name.data());
-    char* out = result.data();
-    size_t inLeft = name.size(), outLeft = result.size();
-    const size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
-    iconv_close(converter);
-    if (converted == static_cast<size_t>(-1)) return name;
-    result.resize(result.size() - outLeft);
-    return result;
+    return programsUnderWine ? recode(name, from, to).value_or(name) : name;
 }
 
 static fs::path hostPath(const fs::path& dir, const std::string& name) { return dir / recoded(name, "GBK", "UTF-8"); }

@@ -23,6 +23,9 @@ inline constexpr bool programsUnderWine = false;
 // A file's text as the tests compare it: CR LF folded to LF under Wine.
 std::string asCompared(std::string text);
 
+// text converted between two charsets (iconv names); nothing when it does not convert.
+std::optional<std::string> recode(const std::string& text, const char* from, const char* to);
+
 // A fresh working folder, removed with everything in it afterwards.
 class Scratch {
 public:

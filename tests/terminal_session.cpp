@@ -1,6 +1,5 @@
 #include "terminal_session.h"
 
-#include <iconv.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -11,6 +10,8 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+
+#include "run_program.h"
 
 namespace testing_support {
 
@@ -26,16 +27,8 @@ std::string onTerminal(const std::string& text) {
 }
 
 std::string asUtf8(const std::string& gbk) {
-    iconv_t converter = iconv_open("UTF-8", "GBK");
-    std::string utf8(gbk.size() * 2, '\0');
-    char* in = const_cast<char*>(gbk.data());
-    char* out = utf8.data();
-    size_t inLeft = gbk.size(), outLeft = utf8.size();
-    const size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<size_t>(-1)) throw std::runtime_error("not GBK: " + gbk);
-    utf8.resize(utf8.size() - outLeft);
-    return utf8;
+    if (auto utf8 = recode(gbk, "GBK", "UTF-8")) return *utf8;
+    throw std::runtime_error("not GBK: " + gbk);
 }
 
 std::string asUtf8Screen(const std::string& gbk) {
