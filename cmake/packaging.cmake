@@ -26,6 +26,7 @@ else()
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Manual pages and the changelog are installed compressed, as Debian keeps them.
   find_program(GZIP gzip REQUIRED)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
   foreach(page bookstore.1 Game.6 changelog)
     if(page STREQUAL "changelog")
       set(source ${PROJECT_SOURCE_DIR}/packaging/changelog)
