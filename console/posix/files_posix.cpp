@@ -62,15 +62,19 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Closes fd; false when what came before failed (errno still telling why)
+// or the close itself fails.
+bool closeAfter(int fd, bool sofar) {
+    const int error = errno;
+    const bool closed = close(fd) == 0;
+    if (!sofar) errno = error;
+    return sofar && closed;
+}
+
 // A device or a pipe cannot be replaced: it gets the bytes, as any writer's.
 bool writeInPlace(const std::string& path, const std::string& bytes) {
     const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool written = writeAll(fd, bytes);
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return written;
+    return fd >= 0 && closeAfter(fd, writeAll(fd, bytes));
 }
 
 mode_t newFileMode() {
@@ -92,15 +96,12 @@ bool replaceRegular(const std::string& path, const std::string& bytes, const str
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
     const mode_t mode = old ? old->st_mode & 07777 : newFileMode();
-    const bool done = writeAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    int error = errno;
-    const bool closed = close(fd) == 0;
-    if (done && !closed) error = errno;
-    if (done && closed && rename(temporary.c_str(), path.c_str()) == 0) {
+    const bool written = writeAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    if (closeAfter(fd, written) && rename(temporary.c_str(), path.c_str()) == 0) {
         syncFolder(folder);
         return true;
     }
-    if (done && closed) error = errno;
+    const int error = errno;
     unlink(temporary.c_str());
     errno = error;
     return false;
