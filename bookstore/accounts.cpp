@@ -1,6 +1,7 @@
 #include "accounts.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -14,8 +15,9 @@ const char* const accountFile = "ID.txt";
 const std::string newAccountMarker = "选此项以新建账户";
 const char* const defaultAccount = "超级管理员";
 
-// An ID.txt that is there but could not be read (a folder, a read error) is
-// never overwritten with the default account's empty slots.
+// An ID.txt that is there but could not be opened or read (no permission, a
+// folder, a read error) is never overwritten with the default account's
+// empty slots.
 bool listUnreadable = false;
 
 // Every use of the shared stream starts from a fresh stream's state, whatever
@@ -72,9 +74,10 @@ void useDefaultAccount() {
 
 void login() {
     openFresh(catalogue.dataFile, accountFile, std::ios::in);
-    const bool opened = catalogue.dataFile.is_open();
-    listUnreadable = opened && !readAccountList();
-    if (!opened || listUnreadable) {
+    const bool listed = catalogue.dataFile.is_open() && readAccountList();
+    std::error_code ignored;
+    listUnreadable = !listed && std::filesystem::exists(accountFile, ignored);
+    if (!listed) {
         useDefaultAccount();
         return;
     }
