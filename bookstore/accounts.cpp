@@ -22,10 +22,10 @@ bool listUnreadable = false;
 
 // Every use of the shared stream starts from a fresh stream's state, whatever
 // an earlier use left behind.
-void openFresh(std::fstream& file, const char* name, std::ios::openmode mode) {
+void openForReading(std::fstream& file, const char* name) {
     file.clear();
     file.copyfmt(std::fstream());
-    file.open(name, mode);
+    file.open(name, std::ios::in);
 }
 
 // The first five words of the file fill the slots; missing words leave a slot
@@ -73,7 +73,7 @@ void useDefaultAccount() {
 }  // namespace
 
 void login() {
-    openFresh(catalogue.dataFile, accountFile, std::ios::in);
+    openForReading(catalogue.dataFile, accountFile);
     const bool listed = catalogue.dataFile.is_open() && readAccountList();
     std::error_code ignored;
     listUnreadable = !listed && std::filesystem::exists(accountFile, ignored);

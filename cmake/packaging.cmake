@@ -27,18 +27,13 @@ else()
   # Manual pages and the changelog are installed compressed, as Debian keeps them.
   find_program(GZIP gzip REQUIRED)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
-  foreach(page bookstore.1 Game.6 changelog)
-    if(page STREQUAL "changelog")
-      set(source ${PROJECT_SOURCE_DIR}/packaging/changelog)
-      set(target ${CMAKE_BINARY_DIR}/man/changelog)
-    else()
-      set(source ${PROJECT_SOURCE_DIR}/man/${page})
-      set(target ${CMAKE_BINARY_DIR}/man/${page})
-    endif()
-    add_custom_command(OUTPUT ${target}.gz
-                       COMMAND ${GZIP} -9nc ${source} > ${target}.gz
-                       DEPENDS ${source} VERBATIM)
-    list(APPEND COMPRESSED ${target}.gz)
+  foreach(source man/bookstore.1 man/Game.6 packaging/changelog)
+    get_filename_component(name ${source} NAME)
+    set(target ${CMAKE_BINARY_DIR}/man/${name}.gz)
+    add_custom_command(OUTPUT ${target}
+                       COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/${source} > ${target}
+                       DEPENDS ${PROJECT_SOURCE_DIR}/${source} VERBATIM)
+    list(APPEND COMPRESSED ${target})
   endforeach()
   add_custom_target(compressed_docs ALL DEPENDS ${COMPRESSED})
   install(FILES ${CMAKE_BINARY_DIR}/man/bookstore.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
