@@ -55,10 +55,12 @@ private:
     static bool parse(const std::string& item, int& number) {
         std::size_t at = item.empty() || (item[0] != '-' && item[0] != '+') ? 0 : 1;
         if (at == item.size() || item.size() > longestItem) return false;
+        // Saturates one past the magnitude of INT_MIN: out of range with either sign.
+        constexpr long long outOfRange = -static_cast<long long>(INT_MIN) + 1;
         long long value = 0;
         for (; at < item.size(); ++at) {
             if (item[at] < '0' || item[at] > '9') return false;
-            value = std::min(value * 10 + (item[at] - '0'), static_cast<long long>(INT_MAX) + 1);
+            value = std::min(value * 10 + (item[at] - '0'), outOfRange);
         }
         if (item[0] == '-') value = -value;
         if (value < INT_MIN || value > INT_MAX) return false;
