@@ -1,7 +1,6 @@
 #include "accounts.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -16,7 +15,7 @@ const std::string newAccountMarker = "选此项以新建账户";
 const char* const defaultAccount = "超级管理员";
 
 // An ID.txt that is there but could not be opened or read (no permission, a
-// folder, a read error) is never overwritten with the default account's
+// folder, a link loop, a read error) is never overwritten with the default account's
 // empty slots.
 bool listUnreadable = false;
 
@@ -75,8 +74,7 @@ void useDefaultAccount() {
 void login() {
     openForReading(catalogue.dataFile, accountFile);
     const bool listed = catalogue.dataFile.is_open() && readAccountList();
-    std::error_code ignored;
-    listUnreadable = !listed && std::filesystem::exists(accountFile, ignored);
+    listUnreadable = !listed && console::fileState(accountFile) != console::FileState::missing;
     if (!listed) {
         useDefaultAccount();
         return;

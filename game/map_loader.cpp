@@ -141,9 +141,9 @@ void readItems(Graph& graph, MapReader& reader) {
 }  // namespace
 
 void readMap(Graph& graph) {
-    std::ifstream mapFile("map.txt");
-    mapFile.peek();  // a folder opens, but cannot be read
-    const bool read = !mapFile.bad() && mapFile.is_open() && readMap(graph, mapFile);
+    std::ifstream mapFile;
+    if (console::fileState("map.txt") == console::FileState::readable) mapFile.open("map.txt");
+    const bool read = mapFile.is_open() && readMap(graph, mapFile);
     if (!mapFile.is_open() || mapFile.bad()) std::cerr << "打开文件错误！" << std::endl;
     // The menu clears the screen first: a person gets to read what went wrong.
     if (!read && console::interactive()) console::pause();

@@ -3,17 +3,26 @@
 // and no figure wraps or stops being a number.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
+#include <sstream>
 
 #include "bookstore_e2e.h"
 
 namespace {
 
 using namespace bookstore_screens;
+using testing_support::RunOptions;
 using testing_support::Scratch;
 namespace fs = std::filesystem;
 
@@ -33,9 +42,16 @@ struct SafetyCase {
     std::string screen;  // error lines marked with onErr
     int exitCode;
     std::map<std::string, std::string> filesAfter;  // every name left in the folder, with its bytes
-    std::optional<size_t> fileSizeLimit = std::nullopt;
-    bool madeWithPosix = false;  // a link to a device or a file-size limit
+    testing_support::RunOptions options = {};
+    bool madeWithPosix = false;  // links, modes, owners, FIFOs, signals and file-size limits
+    std::function<void(const Scratch&)> check = nullptr;  // what else must hold afterwards
 };
+
+RunOptions sizeLimit(size_t bytes) {
+    RunOptions options;
+    options.fileSizeLimit = bytes;
+    return options;
+}
 
 void PrintTo(const SafetyCase& c, std::ostream* os) { *os << c.name; }
 
@@ -43,9 +59,9 @@ class BookstoreSafety : public ::testing::TestWithParam<SafetyCase> {};
 
 TEST_P(BookstoreSafety, KeepsEveryFileWhole) {
     const SafetyCase& c = GetParam();
-    if (testing_support::programsUnderWine && (c.madeWithPosix || c.fileSizeLimit)) GTEST_SKIP();
+    if (testing_support::programsUnderWine && c.madeWithPosix) GTEST_SKIP();
     Scratch scratch;
-    const auto result = expectBookstore(c.setUp, scratch, c.input, c.screen, {{}, c.fileSizeLimit});
+    const auto result = expectBookstore(c.setUp, scratch, c.input, c.screen, c.options);
     EXPECT_EQ(result.exitCode, c.exitCode);
     std::vector<std::string> names;
     for (const auto& [name, bytes] : c.filesAfter) {
@@ -55,6 +71,7 @@ TEST_P(BookstoreSafety, KeepsEveryFileWhole) {
         }
     }
     EXPECT_EQ(scratch.files(), names);
+    if (c.check) c.check(scratch);
 }
 
 const std::string sampleList = "a\nb\nc\nd\n" + marker + "\n";
@@ -93,20 +110,20 @@ const SafetyCase cases[] = {
      0,
      {{"ID.txt", "manager_account_01\nbob\nc\nd\n" + marker + "\n"}, {"书籍.txt", bookFile(seedBooks)},
       {"期刊.txt", ""}},
-     std::nullopt, true},
+     {}, true},
     {"FullDiskKeepsTheOldAccountList", accounts(sampleList), "2\n8\n" + longId + "\n0\n",
      banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("b") + "输入目标ID：" + unsaved, 1,
-     {{"ID.txt", sampleList}}, 4096},
+     {{"ID.txt", sampleList}}, sizeLimit(4096), true},
     {"NewAccountIsNotToldBeforeItsSave", accounts(sampleList), "5\n" + longId + "\n0\n",
      banner() + accountList({"a", "b", "c", "d", marker}) + "请输入新账户的ID：" + unsaved, 1,
-     {{"ID.txt", sampleList}}, 4096},
+     {{"ID.txt", sampleList}}, sizeLimit(4096), true},
     {"FullDiskKeepsTheOldExport",
      [](const Scratch& scratch) { scratch.write("书籍.txt", "old\n"); },
      "2\n1\nI\n" + std::string(3000, 'T') + "\n1\n1\nA\n0\n10\n0\n",
      banner() + missing + welcome(admin) + addHead(Fill::before) + addPrompt + addedBook(2) + addPrompt + M +
          onErr(cannotWrite("书籍.txt", tooLarge)) + M,
      0,
-     {{"书籍.txt", "old\n"}, {"期刊.txt", periodicalFile(seedPeriodicals)}}, 2048},
+     {{"书籍.txt", "old\n"}, {"期刊.txt", periodicalFile(seedPeriodicals)}}, sizeLimit(2048), true},
     {"FolderNamedLikeTheAccountListIsNeitherReadNorReplaced",
      [](const Scratch& scratch) { fs::create_directory(scratch.dir() / "ID.txt"); }, "8\nx\n0\n",
      banner() + missing + welcome(admin) + "输入目标ID：" + unsaved, 1, {{"ID.txt", ""}}},
@@ -139,6 +156,212 @@ const SafetyCase cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, BookstoreSafety, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Saving as a careful editor does: refused where opening the file for output
+// would be, written in place where a rename would lose something about the
+// file, never blocking with the ending signals held.
+const std::string changedFirst = "bob\nb\nc\nd\n" + marker + "\n";
+const std::string firstChanged = banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("a") +
+                                 "输入目标ID：更改成功！当前ID为bob\n" + menu("bob");
+const std::string firstUnsaved =
+    banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("a") + "输入目标ID：" + unsaved;
+const std::string changeFirst = "1\n8\nbob\n0\n";
+const std::string denied = testing_support::programsUnderWine ? "Access is denied" : "Permission denied";
+
+RunOptions unprivileged() {
+    RunOptions options;
+    options.unprivileged = true;
+    return options;
+}
+
+RunOptions interruptedAfter(std::chrono::milliseconds wait) {
+    RunOptions options;
+    options.interruptAfter = wait;
+    return options;
+}
+
+// The folder and the names in it, handed to the ordinary user the program runs as.
+void handOver(const Scratch& scratch, std::initializer_list<const char*> names) {
+    testing_support::handToUnprivileged(scratch.dir());
+    for (const char* name : names) testing_support::handToUnprivileged(scratch.dir() / name);
+}
+
+void setMode(const Scratch& scratch, const char* name, unsigned mode) {
+    fs::permissions(scratch.dir() / name, fs::perms(mode));
+}
+
+std::function<void(const Scratch&)> modeIs(const char* name, unsigned mode) {
+    return [=](const Scratch& scratch) {
+        struct stat status {};
+        ASSERT_EQ(stat((scratch.dir() / name).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode) << name;
+    };
+}
+
+const std::string longName(250, 'n');
+
+// Leftovers of saves that were interrupted, under every name a save might pick.
+std::map<std::string, std::string> leftovers() {
+    std::map<std::string, std::string> names{{".ID.txt.Ab12Cd", "left\n"}, {".ID.txt.XXXXXX", "left\n"}};
+    for (int id = 0; id <= 1024; id += 4) names["ID.txt." + std::to_string(id) + ".tmp"] = "left\n";
+    return names;
+}
+std::map<std::string, std::string> withList(std::map<std::string, std::string> files, const std::string& list) {
+    files["ID.txt"] = list;
+    return files;
+}
+
+const SafetyCase carefulSaves[] = {
+    {"ReadOnlyAccountListIsRefused",
+     [](const Scratch& scratch) {
+         scratch.write("ID.txt", sampleList);
+         handOver(scratch, {"ID.txt"});
+         setMode(scratch, "ID.txt", 0444);
+     },
+     changeFirst, firstUnsaved, 1, {{"ID.txt", sampleList}}, unprivileged(), false, modeIs("ID.txt", 0444)},
+    {"ReadOnlyExportIsRefused",
+     [](const Scratch& scratch) {
+         scratch.write("书籍.txt", "old\n");
+         handOver(scratch, {"书籍.txt"});
+         setMode(scratch, "书籍.txt", 0444);
+     },
+     "10\n0\n", banner() + missing + welcome(admin) + onErr(cannotWrite("书籍.txt", denied)) + M, 0,
+     {{"书籍.txt", "old\n"}, {"期刊.txt", periodicalFile(seedPeriodicals)}}, unprivileged()},
+    {"FolderWhereNoFileCanBeMadeIsWrittenInPlace",
+     [](const Scratch& scratch) {
+         scratch.write("ID.txt", sampleList);
+         handOver(scratch, {"ID.txt"});
+         setMode(scratch, ".", 0555);
+     },
+     changeFirst, firstChanged, 0, {{"ID.txt", changedFirst}}, unprivileged(), true},
+    {"SomeoneElsesFileInAStickyFolderIsWrittenInPlace",
+     [](const Scratch& scratch) {
+         scratch.write("ID.txt", sampleList);
+         setMode(scratch, "ID.txt", 0666);
+         setMode(scratch, ".", 01777);
+     },
+     changeFirst, firstChanged, 0, {{"ID.txt", changedFirst}}, unprivileged(), true,
+     [](const Scratch& scratch) {
+         struct stat status {};
+         ASSERT_EQ(stat((scratch.dir() / "ID.txt").c_str(), &status), 0);
+         EXPECT_EQ(status.st_uid, getuid());
+     }},
+    {"LinkToALongNameIsSaved",
+     [](const Scratch& scratch) {
+         scratch.write(longName, sampleList);
+         fs::create_symlink(longName, scratch.dir() / "ID.txt");
+     },
+     changeFirst, firstChanged, 0, {{"ID.txt", ""}, {longName, changedFirst}}, {}, true,
+     [](const Scratch& scratch) { EXPECT_TRUE(fs::is_symlink(scratch.dir() / "ID.txt")); }},
+    {"SecondHardLinkSeesTheNewText",
+     [](const Scratch& scratch) {
+         scratch.write("ID.txt", sampleList);
+         fs::create_hard_link(scratch.dir() / "ID.txt", scratch.dir() / "copy.txt");
+     },
+     changeFirst, firstChanged, 0, {{"ID.txt", changedFirst}, {"copy.txt", changedFirst}}},
+    {"FifoWithoutAReaderGivesWayToCtrlC",
+     [](const Scratch& scratch) { ASSERT_EQ(mkfifo((scratch.dir() / "书籍.txt").c_str(), 0644), 0); }, "10\n0\n",
+     banner() + missing + welcome(admin), -SIGINT, {{"书籍.txt", ""}}, interruptedAfter(std::chrono::milliseconds(300)),
+     true},
+    {"FileSizeLimitAtItsDefaultIsAReportedFailure", accounts(sampleList), "2\n8\n" + std::string(3000, 'x') + "\n0\n",
+     banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("b") + "输入目标ID：" + unsaved, 1,
+     {{"ID.txt", sampleList}},
+     [] {
+         RunOptions options = sizeLimit(1024);
+         options.sizeSignalAtDefault = true;
+         return options;
+     }(),
+     true},
+    {"LinkLoopIsNeverReplaced",
+     [](const Scratch& scratch) {
+         fs::create_symlink("x", scratch.dir() / "ID.txt");
+         fs::create_symlink("ID.txt", scratch.dir() / "x");
+     },
+     "8\nbob\n0\n", banner() + missing + welcome(admin) + "输入目标ID：" + unsaved, 1, {{"ID.txt", ""}, {"x", ""}}, {},
+     true, [](const Scratch& scratch) { EXPECT_TRUE(fs::is_symlink(scratch.dir() / "ID.txt")); }},
+    {"LeftoversOfInterruptedSavesAreLeftAlone",
+     [](const Scratch& scratch) {
+         scratch.write("ID.txt", sampleList);
+         for (const auto& [name, bytes] : leftovers()) scratch.write(name, bytes);
+     },
+     changeFirst, firstChanged, 0, withList(leftovers(), changedFirst)},
+};
+
+INSTANTIATE_TEST_SUITE_P(CarefulSaves, BookstoreSafety, ::testing::ValuesIn(carefulSaves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Root saving another user's file: the new file is theirs, with their mode.
+TEST(BookstoreSafety, RootKeepsTheOwnerGroupAndMode) {
+    if (testing_support::programsUnderWine || getuid() != 0) GTEST_SKIP() << "needs root to set the owner up";
+    Scratch scratch;
+    scratch.write("ID.txt", sampleList);
+    testing_support::handToUnprivileged(scratch.dir() / "ID.txt");
+    fs::permissions(scratch.dir() / "ID.txt", fs::perms(04660));
+    struct stat before {}, after {};
+    ASSERT_EQ(stat((scratch.dir() / "ID.txt").c_str(), &before), 0);
+    EXPECT_EQ(runBookstore(scratch, changeFirst).exitCode, 0);
+    ASSERT_EQ(stat((scratch.dir() / "ID.txt").c_str(), &after), 0);
+    EXPECT_EQ(scratch.read("ID.txt"), changedFirst);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 04660u);
+    EXPECT_EQ(scratch.files(), std::vector<std::string>{"ID.txt"});
+}
+
+// The steps of a save as strace shows them, for the temporary file and the
+// folder only: "create" (exclusive), "write", "sync", "close", "rename",
+// "open folder", "sync folder".
+std::string saveSteps(const std::string& trace) {
+    static const std::regex create(R"re(openat\(AT_FDCWD, "(\.ID\.txt\.[^"]+)", [^)]*O_EXCL[^)]*\) = (\d+))re");
+    static const std::regex folder(R"re(openat\(AT_FDCWD, "\.", [^)]*O_DIRECTORY[^)]*\) = (\d+))re");
+    static const std::regex call(R"re((write|fsync|close)\((\d+)[,)])re");
+    static const std::regex renamed(R"re(rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]+)", (?:AT_FDCWD, )?"ID\.txt"[^)]*\) = 0)re");
+    std::string steps, temporary;
+    std::string temporaryFd = "-", folderFd = "-";
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        std::string step;
+        if (std::regex_search(line, m, create)) {
+            temporary = m[1];
+            temporaryFd = m[2];
+            step = "create";
+        } else if (std::regex_search(line, m, folder)) {
+            folderFd = m[1];
+            step = "open folder";
+        } else if (std::regex_search(line, m, renamed)) {
+            if (m[1] == temporary) step = "rename";
+        } else if (std::regex_search(line, m, call)) {
+            const bool onTemporary = m[2] == temporaryFd, onFolder = m[2] == folderFd;
+            if (onTemporary) step = m[1] == "fsync" ? "sync" : std::string(m[1]);
+            if (onFolder && m[1] == "fsync") step = "sync folder";
+            if (m[1] == "close" && onTemporary) temporaryFd = "-";
+            if (m[1] == "close" && onFolder) folderFd = "-";
+        }
+        if (!step.empty() && !(step == "write" && steps.size() >= 5 && steps.substr(steps.size() - 5) == "write"))
+            steps += (steps.empty() ? "" : ", ") + step;
+    }
+    return steps;
+}
+
+// The order that makes a save last through a crash: the new text is on disk
+// before the rename, and the rename is on disk before the save is told done.
+TEST(BookstoreSafety, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
+    if (testing_support::programsUnderWine) GTEST_SKIP() << "strace follows Linux programs";
+    Scratch scratch;
+    scratch.write("ID.txt", sampleList);
+    const fs::path traced = scratch.ioPath("traced"), trace = scratch.ioPath("trace");
+    std::ofstream(traced) << "#!/bin/sh\nexec strace -f -qq -e trace=openat,write,fsync,fdatasync,close,rename,renameat,"
+                             "renameat2 -o '"
+                          << trace.string() << "' '" << BOOKSTORE_EXE << "'\n";
+    fs::permissions(traced, fs::perms(0755));
+    const auto result = testing_support::runProgram(traced.string(), scratch, changeFirst);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::ifstream in(trace);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saveSteps(all), "create, write, sync, close, rename, open folder, sync folder") << all;
+    EXPECT_EQ(scratch.read("ID.txt"), changedFirst);
+}
 
 // A replaced file keeps what the user set up around it: the link that
 // leads to it, and its permissions.

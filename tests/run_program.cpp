@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <iconv.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -83,6 +85,33 @@ std::vector<std::string> Scratch::files() const {
     return names;
 }
 
+namespace {
+
+struct Unprivileged {
+    uid_t uid;
+    gid_t gid;
+};
+
+// nobody, where the tests run as root; no one to become otherwise.
+std::optional<Unprivileged> unprivilegedUser() {
+    if (getuid() != 0) return std::nullopt;
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) throw std::runtime_error("no user nobody to run as");
+    return Unprivileged{nobody->pw_uid, nobody->pw_gid};
+}
+
+void becomeUnprivileged(const Unprivileged& user) {
+    if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) _exit(126);
+}
+
+}  // namespace
+
+void handToUnprivileged(const fs::path& path) {
+    if (const auto user = unprivilegedUser()) {
+        if (lchown(path.c_str(), user->uid, user->gid) != 0) throw std::runtime_error("lchown failed");
+    }
+}
+
 static void redirect(const fs::path& path, int flags, int target) {
     int fd = open(path.c_str(), flags, 0600);
     if (fd < 0 || dup2(fd, target) < 0) _exit(126);
@@ -93,6 +122,9 @@ RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::
                      const RunOptions& options) {
     const fs::path in = scratch.ioPath("stdin"), out = scratch.ioPath("stdout"), err = scratch.ioPath("stderr");
     std::ofstream(in, std::ios::binary) << input;
+
+    const auto user = options.unprivileged && !programsUnderWine ? unprivilegedUser() : std::nullopt;
+    if (user) fs::permissions(scratch.dir().parent_path(), fs::perms(0711));  // the way to the folder
 
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -110,7 +142,7 @@ RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::
         unsetenv("LC_CTYPE");
         setenv("LANG", "zh_CN.GBK", 1);
         if (options.fileSizeLimit) {
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, options.sizeSignalAtDefault ? SIG_DFL : SIG_IGN);
             const rlimit size{*options.fileSizeLimit, *options.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &size);
         }
@@ -118,14 +150,21 @@ RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::
             const size_t equals = setting.find('=');
             setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
         }
+        if (user) becomeUnprivileged(*user);
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
 
     RunResult result;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + options.timeLimit;
+    bool interrupted = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (options.interruptAfter && !interrupted && std::chrono::steady_clock::now() > start + *options.interruptAfter) {
+            kill(pid, SIGINT);
+            interrupted = true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);

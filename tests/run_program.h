@@ -48,6 +48,10 @@ private:
     std::filesystem::path work_;
 };
 
+// When the tests run as root: path now belongs to the user that unprivileged
+// runs use (the link itself, for a link).
+void handToUnprivileged(const std::filesystem::path& path);
+
 struct RunResult {
     std::string out;
     std::string err;
@@ -61,8 +65,15 @@ struct RunOptions {
     // so its files get GBK names.
     std::vector<std::string> environment = {};
     // Bytes a file may grow to (a full disk, portably); SIGXFSZ is ignored,
-    // so a write past it fails instead of killing the program.
+    // so a write past it fails instead of killing the program, unless
+    // sizeSignalAtDefault leaves it as a shell's ulimit -f does.
     std::optional<size_t> fileSizeLimit = std::nullopt;
+    bool sizeSignalAtDefault = false;
+    // Run as an ordinary user (nobody) when the tests run as root, so that
+    // permission bits count; see handToUnprivileged. Not under Wine.
+    bool unprivileged = false;
+    // SIGINT to the program this long after its start, as Ctrl-C would.
+    std::optional<std::chrono::milliseconds> interruptAfter = std::nullopt;
     std::chrono::milliseconds timeLimit = std::chrono::seconds(20);
     // Both streams into one file, as a person sees them on one screen: the
     // result's out holds it. std::cerr is tied to std::cout, so the order is

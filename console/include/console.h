@@ -27,13 +27,32 @@ void clearScreen();
 // meanwhile, and the wait goes on after the program is continued.
 void pause();
 
-// Replaces the file called name (GBK, as the program spells it; the file
-// system gets it in the user's charset) so that it holds exactly text: a
-// temporary file in the same folder, synced and renamed over the name. A name
-// that is a link keeps it (the file linked to is replaced), an existing file
-// keeps its permissions, and a device gets the bytes written in place.
-// False, with the system's reason in cause, when that failed; the old file
-// is then as it was and no temporary file is left.
+// Saves text as the whole content of the file called name (GBK, as the
+// program spells it; the file system gets it in the user's charset), as a
+// careful editor saves:
+// - It succeeds exactly where opening the file for output would, and fails
+//   where that would: a read-only file, a folder, a link loop. On failure
+//   cause holds the system's reason, the file is as it was and no temporary
+//   file is left.
+// - Where renaming a new file over the old one keeps everything about it, the
+//   text goes to a temporary file in the same folder, created exclusively and
+//   synced, which is then renamed over the name, and the folder is synced:
+//   the name never holds part of a text, whatever happens meanwhile. The
+//   ending signals (POSIX) or console events (Windows) wait for the save.
+// - Elsewhere the file is written in place, as the open-for-output would:
+//   a file with a second hard link, and on POSIX one whose owner or group the
+//   user cannot give a new file, one in a folder where no file can be made or
+//   renamed over it, a device or a FIFO. A failure there can leave the file part written.
+// A name that is a link keeps its link; the file it leads to is the one
+// saved. A replaced file keeps its permissions, owner and group (POSIX) or
+// its attributes (Windows); ACLs and extended attributes are not carried over.
+// On Windows, a file another program holds open is waited for about a second.
 bool replaceFile(const std::string& name, const std::string& text, std::string& cause);
+
+// Whether the file called name can be read: missing (nothing by that name,
+// or a link to nothing), readable, or there but unreadable (no permission,
+// a folder, a link loop).
+enum class FileState { missing, readable, unreadable };
+FileState fileState(const std::string& name);
 
 }  // namespace console

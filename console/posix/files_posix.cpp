@@ -1,6 +1,8 @@
-// Whole-file replacement on POSIX: a temporary file beside the target,
-// written, synced and renamed over it, so that the name always holds either
-// the old file or the new one, never a part.
+// Files on POSIX. A save works as a careful editor's: where renaming a new
+// file over the old one keeps everything about it (its links, owner, group
+// and mode), a temporary file beside it is written, synced and renamed over
+// it, so that the name holds either the old text or the new, never a part.
+// Elsewhere the file is written in place, as any program's open would.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,29 +19,38 @@ namespace console {
 
 namespace {
 
-// The ending signals wait while a file is replaced, so that no temporary file
-// is left behind; one that came meanwhile takes effect right after.
-class SignalsHeld {
+// While a regular file is saved the ending signals wait, so that no temporary
+// file is left behind (one that came meanwhile takes effect right after), and
+// a write past the file-size limit fails instead of killing the program.
+class SaveInProgress {
 public:
-    SignalsHeld() {
+    SaveInProgress() {
         sigset_t ending;
         sigemptyset(&ending);
         for (int signal : endingSignals) sigaddset(&ending, signal);
-        sigprocmask(SIG_BLOCK, &ending, &previous_);
+        sigprocmask(SIG_BLOCK, &ending, &previousMask_);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, &previousSizeAction_);
     }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    ~SaveInProgress() {
+        sigaction(SIGXFSZ, &previousSizeAction_, nullptr);
+        sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+    }
+    SaveInProgress(const SaveInProgress&) = delete;
+    SaveInProgress& operator=(const SaveInProgress&) = delete;
 
 private:
-    sigset_t previous_;
+    sigset_t previousMask_;
+    struct sigaction previousSizeAction_;
 };
 
 // "dir/" of "dir/name"; empty for a name in the working folder.
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 // Where the name leads: a link is followed, so that it keeps its link and
-// the file it points at is the one replaced.
+// the file it points at is the one saved. A loop is left to stat to report.
 std::string followLinks(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         char target[PATH_MAX];
@@ -71,10 +82,16 @@ bool closeAfter(int fd, bool sofar) {
     return sofar && closed;
 }
 
-// A device or a pipe cannot be replaced: it gets the bytes, as any writer's.
-bool writeInPlace(const std::string& path, const std::string& bytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+// A device or a FIFO gets the bytes as any writer's would. Its open may wait
+// (a FIFO without a reader), so the ending signals stay free meanwhile.
+bool writeSpecial(const std::string& path, const std::string& bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
     return fd >= 0 && closeAfter(fd, writeAll(fd, bytes));
+}
+
+// Writes a regular file through fd, opened for writing; closes fd.
+bool writeInPlace(int fd, const std::string& bytes) {
+    return closeAfter(fd, ftruncate(fd, 0) == 0 && writeAll(fd, bytes) && fsync(fd) == 0);
 }
 
 mode_t newFileMode() {
@@ -90,41 +107,102 @@ void syncFolder(const std::string& folder) {
     close(fd);
 }
 
-bool replaceRegular(const std::string& path, const std::string& bytes, const struct stat* old) {
+// What came of an attempt to save through a temporary file: done, failed
+// (errno telling why), or impossible here without losing something about the
+// file, so that it is written in place instead.
+enum class Attempt { done, failed, notHere };
+
+Attempt failedOr(bool notHere) { return notHere ? Attempt::notHere : Attempt::failed; }
+
+// The temporary file's name: hidden beside the target, cut where the whole
+// would pass the longest name a folder takes.
+std::string temporaryName(const std::string& path) {
     const std::string folder = folderOf(path);
-    std::string temporary = folder + "." + path.substr(folder.size()) + ".XXXXXX";
+    const std::string suffix = ".XXXXXX";
+    return folder + "." + path.substr(folder.size(), NAME_MAX - 1 - suffix.size()) + suffix;
+}
+
+// The new file gets the old one's owner, group and mode: changing the owner
+// comes first, since it clears the set-ID bits. A file that was not there
+// gets what the open-for-output would give it.
+Attempt takeOver(int fd, const struct stat* old) {
+    if (!old) return fchmod(fd, newFileMode()) == 0 ? Attempt::done : Attempt::failed;
+    struct stat made;
+    if (fstat(fd, &made) != 0) return Attempt::failed;
+    if ((made.st_uid != old->st_uid || made.st_gid != old->st_gid) && fchown(fd, old->st_uid, old->st_gid) != 0)
+        return Attempt::notHere;
+    return fchmod(fd, old->st_mode & 07777) == 0 ? Attempt::done : Attempt::failed;
+}
+
+// Written to a temporary file with O_EXCL, synced, renamed over path, and
+// the folder synced, so that the rename itself lasts.
+Attempt replaceThroughTemporary(const std::string& path, const std::string& bytes, const struct stat* old) {
+    std::string temporary = temporaryName(path);
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    const mode_t mode = old ? old->st_mode & 07777 : newFileMode();
-    const bool written = writeAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    if (closeAfter(fd, written) && rename(temporary.c_str(), path.c_str()) == 0) {
-        syncFolder(folder);
-        return true;
+    if (fd < 0) return failedOr(errno == EACCES || errno == EPERM || errno == ENAMETOOLONG);
+    Attempt attempt = takeOver(fd, old);
+    if (attempt == Attempt::done && !(writeAll(fd, bytes) && fsync(fd) == 0)) attempt = Attempt::failed;
+    if (!closeAfter(fd, attempt == Attempt::done) && attempt == Attempt::done) attempt = Attempt::failed;
+    if (attempt == Attempt::done && rename(temporary.c_str(), path.c_str()) != 0)
+        attempt = failedOr(errno == EPERM || errno == EACCES);  // a sticky folder, someone else's file
+    if (attempt == Attempt::done) {
+        syncFolder(folderOf(path));
+        return attempt;
     }
     const int error = errno;
     unlink(temporary.c_str());
     errno = error;
-    return false;
+    return attempt;
+}
+
+// A regular file: refused where opening it for writing is, replaced where a
+// rename keeps everything about it, written in place elsewhere.
+bool saveRegular(const std::string& path, const std::string& bytes, const struct stat& old) {
+    SaveInProgress saving;
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    const Attempt attempt = old.st_nlink == 1 ? replaceThroughTemporary(path, bytes, &old) : Attempt::notHere;
+    if (attempt == Attempt::notHere) return writeInPlace(fd, bytes);
+    return closeAfter(fd, attempt == Attempt::done);
+}
+
+// A new file, made as the open-for-output would make it.
+bool saveNew(const std::string& path, const std::string& bytes) {
+    SaveInProgress saving;
+    const Attempt attempt = replaceThroughTemporary(path, bytes, nullptr);
+    if (attempt != Attempt::notHere) return attempt == Attempt::done;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    return fd >= 0 && writeInPlace(fd, bytes);
 }
 
 }  // namespace
 
 bool replaceFile(const std::string& name, const std::string& text, std::string& cause) {
-    SignalsHeld held;
     const std::string path = followLinks(nativeName(name));
     struct stat old;
-    const bool exists = stat(path.c_str(), &old) == 0;
-    bool replaced;
-    if (exists && S_ISDIR(old.st_mode)) {
+    bool saved;
+    if (stat(path.c_str(), &old) != 0) {
+        saved = errno == ENOENT && saveNew(path, text);  // a loop is no missing file
+    } else if (S_ISDIR(old.st_mode)) {
         errno = EISDIR;
-        replaced = false;
-    } else if (exists && !S_ISREG(old.st_mode)) {
-        replaced = writeInPlace(path, text);
+        saved = false;
+    } else if (!S_ISREG(old.st_mode)) {
+        saved = writeSpecial(path, text);
     } else {
-        replaced = replaceRegular(path, text, exists ? &old : nullptr);
+        saved = saveRegular(path, text, old);
     }
-    if (!replaced) cause = std::strerror(errno);
-    return replaced;
+    if (!saved) cause = std::strerror(errno);
+    return saved;
+}
+
+FileState fileState(const std::string& name) {
+    // Without waiting: a FIFO opens for reading at once.
+    const int fd = open(nativeName(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT ? FileState::missing : FileState::unreadable;
+    struct stat kind;
+    const bool folder = fstat(fd, &kind) != 0 || S_ISDIR(kind.st_mode);
+    close(fd);
+    return folder ? FileState::unreadable : FileState::readable;
 }
 
 }  // namespace console

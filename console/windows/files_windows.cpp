@@ -1,9 +1,10 @@
-// Whole-file replacement on Windows: a temporary file beside the target,
-// written, flushed to disk and moved over it, so that the name always holds
-// either the old file or the new one. Names go through the wide-character
-// API, so that 书籍.txt is named as such under any system code page.
+// Files on Windows. A save writes a hidden temporary file beside the target,
+// flushes it to disk and moves it over the target, so that the name holds
+// either the old text or the new. Names go through the wide-character API,
+// so that 书籍.txt is named as such under any system code page.
 #include <windows.h>
 
+#include <random>
 #include <string>
 
 #include "console.h"
@@ -12,6 +13,28 @@
 namespace console {
 
 namespace {
+
+// Ctrl-C, Ctrl-Break and closing the console end the program from another
+// thread: they wait for a save in progress, and no save starts after them, so
+// that no temporary file is left behind.
+SRWLOCK saving = SRWLOCK_INIT;
+
+BOOL WINAPI waitForTheSave(DWORD) {
+    AcquireSRWLockExclusive(&saving);  // kept until the program has ended
+    return FALSE;                      // on to the system's handler, which ends it
+}
+
+class SaveInProgress {
+public:
+    SaveInProgress() {
+        static const bool watching = SetConsoleCtrlHandler(waitForTheSave, TRUE);
+        (void)watching;
+        AcquireSRWLockExclusive(&saving);
+    }
+    ~SaveInProgress() { ReleaseSRWLockExclusive(&saving); }
+    SaveInProgress(const SaveInProgress&) = delete;
+    SaveInProgress& operator=(const SaveInProgress&) = delete;
+};
 
 // A Windows text file: every line ends in CR LF.
 std::string withCrLf(const std::string& text) {
@@ -38,32 +61,128 @@ std::string reason(DWORD error) {
     return gbkFromWide(message);
 }
 
-bool writeTemporary(const std::wstring& temporary, const std::string& bytes) {
-    const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+// Another program (a virus scanner, Explorer's preview) may hold the file for
+// a moment: a step it blocks is tried again for about a second.
+template <typename Step>
+bool retryWhileHeld(Step step) {
+    for (int tries = 1;; ++tries) {
+        if (step()) return true;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) ||
+            tries == 20)
+            return false;
+        Sleep(50);
+        SetLastError(error);
+    }
+}
+
+bool writeAll(HANDLE file, const std::string& bytes) {
     DWORD written = 0;
-    bool done = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                written == bytes.size() && FlushFileBuffers(file);
+    return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size() && FlushFileBuffers(file);
+}
+
+// Closes file; false when what came before failed (the last error still
+// telling why) or the close itself fails.
+bool closeAfter(HANDLE file, bool sofar) {
     const DWORD error = GetLastError();
-    done = CloseHandle(file) && done;
-    if (!done) SetLastError(error);
-    return done;
+    const bool closed = CloseHandle(file);
+    if (!sofar) SetLastError(error);
+    return sofar && closed;
+}
+
+// The old file opened for writing, as the open-for-output would open it:
+// refused for a read-only file, a folder or a file held without sharing.
+HANDLE openForWriting(const std::wstring& target) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    retryWhileHeld([&] {
+        file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    });
+    return file;
+}
+
+// A file whose other names would keep the old text is written in place.
+bool writeInPlace(HANDLE file, const std::string& bytes) {
+    return closeAfter(file, SetEndOfFile(file) && writeAll(file, bytes));
+}
+
+// A hidden file beside the target, under a random name no leftover can take:
+// a name that is there already is never opened, only another one tried.
+HANDLE createTemporary(const std::wstring& target, std::wstring& temporary) {
+    std::random_device seed;
+    std::mt19937 random(seed() ^ GetCurrentProcessId() ^ GetTickCount());
+    for (int tries = 0; tries < 100; ++tries) {
+        temporary = target + L"." + std::to_wstring(random() % 100000000u) + L".tmp";
+        const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// Written to a temporary file, flushed, moved over the target (written
+// through to disk), and given the old file's attributes or, for a new file,
+// none: the temporary one was hidden.
+bool replaceThroughTemporary(const std::wstring& target, const std::string& bytes, DWORD attributes) {
+    std::wstring temporary;
+    const HANDLE file = createTemporary(target, temporary);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool moved = closeAfter(file, writeAll(file, bytes)) && retryWhileHeld([&] {
+        return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    });
+    if (moved) {
+        SetFileAttributesW(target.c_str(), attributes);
+        return true;
+    }
+    const DWORD error = GetLastError();
+    DeleteFileW(temporary.c_str());  // ours: made with CREATE_NEW above
+    SetLastError(error);
+    return false;
+}
+
+bool save(const std::wstring& target, const std::string& bytes) {
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return GetLastError() == ERROR_FILE_NOT_FOUND && replaceThroughTemporary(target, bytes, FILE_ATTRIBUTE_NORMAL);
+    }
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    const HANDLE file = openForWriting(target);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(file, &information) && information.nNumberOfLinks > 1)
+        return writeInPlace(file, bytes);
+    CloseHandle(file);
+    return replaceThroughTemporary(target, bytes, attributes);
 }
 
 }  // namespace
 
 bool replaceFile(const std::string& name, const std::string& text, std::string& cause) {
-    const std::wstring target = wideFromGbk(name);
-    const std::wstring temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-    if (writeTemporary(temporary, withCrLf(text)) &&
-        MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return true;
-    }
-    const DWORD error = GetLastError();
-    DeleteFileW(temporary.c_str());
-    cause = reason(error);
+    SaveInProgress saving;
+    if (save(wideFromGbk(name), withCrLf(text))) return true;
+    cause = reason(GetLastError());
     return false;
+}
+
+FileState fileState(const std::string& name) {
+    const std::wstring path = wideFromGbk(name);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileState::missing
+                                                                               : FileState::unreadable;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileState::unreadable;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FileState::unreadable;
+    CloseHandle(file);
+    return FileState::readable;
 }
 
 }  // namespace console
