@@ -166,7 +166,7 @@ const std::string firstChanged = banner() + accountList({"a", "b", "c", "d", mar
 const std::string firstUnsaved =
     banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("a") + "输入目标ID：" + unsaved;
 const std::string changeFirst = "1\n8\nbob\n0\n";
-const std::string denied = testing_support::programsUnderWine ? "Access is denied" : "Permission denied";
+const std::string denied = testing_support::programsUnderWine ? "Access denied" : "Permission denied";  // Wine's wording
 
 RunOptions unprivileged() {
     RunOptions options;
@@ -176,24 +176,24 @@ RunOptions unprivileged() {
 
 RunOptions interruptedAfter(std::chrono::milliseconds wait) {
     RunOptions options;
-    options.interruptAfter = wait;
+    options.signalAfter = wait;
     return options;
 }
 
 // The folder and the names in it, handed to the ordinary user the program runs as.
 void handOver(const Scratch& scratch, std::initializer_list<const char*> names) {
     testing_support::handToUnprivileged(scratch.dir());
-    for (const char* name : names) testing_support::handToUnprivileged(scratch.dir() / name);
+    for (const char* name : names) testing_support::handToUnprivileged(scratch.pathOf(name));
 }
 
 void setMode(const Scratch& scratch, const char* name, unsigned mode) {
-    fs::permissions(scratch.dir() / name, fs::perms(mode));
+    fs::permissions(scratch.pathOf(name), fs::perms(mode));
 }
 
 std::function<void(const Scratch&)> modeIs(const char* name, unsigned mode) {
     return [=](const Scratch& scratch) {
         struct stat status {};
-        ASSERT_EQ(stat((scratch.dir() / name).c_str(), &status), 0);
+        ASSERT_EQ(stat(scratch.pathOf(name).c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, mode) << name;
     };
 }

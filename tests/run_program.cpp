@@ -76,6 +76,8 @@ static std::string slurp(const fs::path& path) {
 
 std::string Scratch::read(const std::string& name) const { return slurp(hostPath(work_, name)); }
 
+fs::path Scratch::pathOf(const std::string& name) const { return hostPath(work_, name); }
+
 bool Scratch::has(const std::string& name) const { return fs::exists(fs::symlink_status(hostPath(work_, name))); }
 
 std::vector<std::string> Scratch::files() const {
@@ -94,7 +96,7 @@ struct Unprivileged {
 
 // nobody, where the tests run as root; no one to become otherwise.
 std::optional<Unprivileged> unprivilegedUser() {
-    if (getuid() != 0) return std::nullopt;
+    if (programsUnderWine || getuid() != 0) return std::nullopt;
     const passwd* nobody = getpwnam("nobody");
     if (!nobody) throw std::runtime_error("no user nobody to run as");
     return Unprivileged{nobody->pw_uid, nobody->pw_gid};
@@ -123,7 +125,7 @@ RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::
     const fs::path in = scratch.ioPath("stdin"), out = scratch.ioPath("stdout"), err = scratch.ioPath("stderr");
     std::ofstream(in, std::ios::binary) << input;
 
-    const auto user = options.unprivileged && !programsUnderWine ? unprivilegedUser() : std::nullopt;
+    const auto user = options.unprivileged ? unprivilegedUser() : std::nullopt;
     if (user) fs::permissions(scratch.dir().parent_path(), fs::perms(0711));  // the way to the folder
 
     pid_t pid = fork();
@@ -159,11 +161,11 @@ RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::
     int status = 0;
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + options.timeLimit;
-    bool interrupted = false;
+    bool signalled = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (options.interruptAfter && !interrupted && std::chrono::steady_clock::now() > start + *options.interruptAfter) {
-            kill(pid, SIGINT);
-            interrupted = true;
+        if (options.signalAfter && !signalled && std::chrono::steady_clock::now() > start + *options.signalAfter) {
+            kill(pid, options.signal);
+            signalled = true;
         }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);

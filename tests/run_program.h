@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -35,6 +36,8 @@ public:
     Scratch& operator=(const Scratch&) = delete;
 
     const std::filesystem::path& dir() const { return work_; }
+    // Where the file system keeps the name (GBK, as the programs spell it).
+    std::filesystem::path pathOf(const std::string& name) const;
     void write(const std::string& name, const std::string& bytes) const;
     std::string read(const std::string& name) const;
     bool has(const std::string& name) const;
@@ -49,7 +52,7 @@ private:
 };
 
 // When the tests run as root: path now belongs to the user that unprivileged
-// runs use (the link itself, for a link).
+// runs use (the link itself, for a link). Under Wine nothing changes hands.
 void handToUnprivileged(const std::filesystem::path& path);
 
 struct RunResult {
@@ -72,8 +75,10 @@ struct RunOptions {
     // Run as an ordinary user (nobody) when the tests run as root, so that
     // permission bits count; see handToUnprivileged. Not under Wine.
     bool unprivileged = false;
-    // SIGINT to the program this long after its start, as Ctrl-C would.
-    std::optional<std::chrono::milliseconds> interruptAfter = std::nullopt;
+    // A signal to the program this long after its start (SIGINT, as Ctrl-C
+    // would send, unless signal says otherwise).
+    std::optional<std::chrono::milliseconds> signalAfter = std::nullopt;
+    int signal = SIGINT;
     std::chrono::milliseconds timeLimit = std::chrono::seconds(20);
     // Both streams into one file, as a person sees them on one screen: the
     // result's out holds it. std::cerr is tied to std::cout, so the order is

@@ -1,10 +1,12 @@
 // The Windows console module's own parts: GBK to UTF-16 and back, and whole
 // files replaced under wide names with Windows line ends.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "console.h"
 #include "wide.h"
@@ -62,6 +64,47 @@ TEST_F(InScratchFolder, FailedReplacementSaysWhyAndLeavesNothing) {
     EXPECT_FALSE(console::replaceFile("missing\\ID.txt", "a\n", cause));
     EXPECT_FALSE(cause.empty());
     EXPECT_TRUE(names().empty());
+}
+
+// Attributes: a read-only file is refused as the open-for-output refuses it;
+// any other attribute stays, and a new file is not left hidden.
+TEST_F(InScratchFolder, ReadOnlyFileIsRefusedAndOtherAttributesStay) {
+    std::string cause;
+    std::ofstream(fs::path(L"ID.txt")) << "old";
+    std::ofstream(fs::path(L"hidden.txt")) << "old";
+    ASSERT_TRUE(SetFileAttributesW(L"ID.txt", FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(L"hidden.txt", FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_FALSE(console::replaceFile("ID.txt", "new\n", cause));
+    EXPECT_FALSE(cause.empty());
+    EXPECT_EQ(read(L"ID.txt"), "old");
+    EXPECT_TRUE(GetFileAttributesW(L"ID.txt") & FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(console::replaceFile("hidden.txt", "new\n", cause)) << cause;
+    EXPECT_EQ(read(L"hidden.txt"), "new\r\n");
+    EXPECT_TRUE(GetFileAttributesW(L"hidden.txt") & FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_TRUE(console::replaceFile("new.txt", "new\n", cause)) << cause;
+    EXPECT_FALSE(GetFileAttributesW(L"new.txt") & FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesW(L"ID.txt", FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(names().size(), 3u);
+}
+
+// Another program holding the file without sharing it: a moment is waited
+// for, a longer hold is a failure that leaves nothing behind.
+TEST_F(InScratchFolder, FileHeldByAnotherProgramIsWaitedForAMoment) {
+    std::string cause;
+    std::ofstream(fs::path(L"ID.txt")) << "old";
+    HANDLE held = CreateFileW(L"ID.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(console::replaceFile("ID.txt", "new\n", cause));
+    EXPECT_FALSE(cause.empty());
+    EXPECT_EQ(names().size(), 1u);
+    std::thread release([held] {
+        Sleep(200);
+        CloseHandle(held);
+    });
+    EXPECT_TRUE(console::replaceFile("ID.txt", "new\n", cause)) << cause;
+    release.join();
+    EXPECT_EQ(read(L"ID.txt"), "new\r\n");
+    EXPECT_EQ(names().size(), 1u);
 }
 
 }  // namespace
