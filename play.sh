@@ -16,8 +16,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   exit 1
 fi
 cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)" --target "$program"
+# getconf, not nproc: macOS has only the first.
+cmake --build build --parallel "$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)" --target "$program"
 mkdir -p run
-cp -n data/* run/
+# The user's copies stay: only a missing sample is copied.
+for sample in data/*; do
+  [ -e "run/${sample##*/}" ] || cp "$sample" run/
+done
 cd run
 exec ../build/bin/"$program"

@@ -6,39 +6,51 @@ set(SAMPLES ${PROJECT_SOURCE_DIR}/data/ID.txt ${PROJECT_SOURCE_DIR}/data/map.txt
 
 if(WIN32)
   install(TARGETS bookstore Game RUNTIME DESTINATION .)
-  foreach(source ${SAMPLES} ${PROJECT_SOURCE_DIR}/packaging/README-windows.txt)
-    get_filename_component(name ${source} NAME)
-    if(name STREQUAL "README-windows.txt")
-      set(name README.txt)
-    endif()
-    file(READ ${source} text)
-    # Windows text files: every line ends in CR LF.
-    string(REPLACE "\r\n" "\n" text "${text}")
-    string(REPLACE "\n" "\r\n" text "${text}")
-    file(WRITE ${CMAKE_BINARY_DIR}/windows/${name} "${text}")
-    install(FILES ${CMAKE_BINARY_DIR}/windows/${name} DESTINATION .)
-  endforeach()
+  # Made at build time from their sources, so that an edited sample is the one shipped.
+  # The samples are GBK; the README is UTF-8, marked as such for Notepad.
+  set(WINDOWS_TEXTS data/ID.txt ID.txt OFF data/map.txt map.txt OFF
+      packaging/README-windows.txt README.txt ON LICENSE LICENSE.txt OFF)
+  while(WINDOWS_TEXTS)
+    list(POP_FRONT WINDOWS_TEXTS source name bom)
+    set(target ${CMAKE_BINARY_DIR}/windows/${name})
+    add_custom_command(OUTPUT ${target}
+                       COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/${source} -DTARGET=${target} -DBOM=${bom}
+                               -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+                       DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake VERBATIM)
+    list(APPEND WINDOWS_FILES ${target})
+  endwhile()
+  add_custom_target(windows_texts ALL DEPENDS ${WINDOWS_FILES})
+  install(FILES ${WINDOWS_FILES} DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   install(TARGETS bookstore Game RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${SAMPLES} DESTINATION ${CMAKE_INSTALL_DATADIR}/moxiang)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/ID.txt ${PROJECT_SOURCE_DIR}/data/map.txt
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/moxiang)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  # Manual pages and the changelog are installed compressed, as Debian keeps them.
+  # Manual pages and the changelog are installed compressed, as Debian keeps
+  # them: English pages for every locale, the Chinese ones under zh_CN, where
+  # man loads the rules that break Chinese lines.
   find_program(GZIP gzip REQUIRED)
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
-  foreach(source man/bookstore.1 man/Game.6 packaging/changelog)
-    get_filename_component(name ${source} NAME)
-    set(target ${CMAKE_BINARY_DIR}/man/${name}.gz)
+  set(COMPRESSED_DOCS man/bookstore.1 man1/bookstore.1 man/Game.6 man6/Game.6
+      man/zh_CN/bookstore.1 zh_CN/man1/bookstore.1 man/zh_CN/Game.6 zh_CN/man6/Game.6
+      packaging/changelog doc/changelog)
+  while(COMPRESSED_DOCS)
+    list(POP_FRONT COMPRESSED_DOCS source place)
+    set(target ${CMAKE_BINARY_DIR}/docs/${place}.gz)
+    get_filename_component(folder ${target} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
     add_custom_command(OUTPUT ${target}
                        COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/${source} > ${target}
                        DEPENDS ${PROJECT_SOURCE_DIR}/${source} VERBATIM)
     list(APPEND COMPRESSED ${target})
-  endforeach()
+    if(place MATCHES "^(zh_CN/)?man")
+      get_filename_component(section ${place} DIRECTORY)
+      install(FILES ${target} DESTINATION ${CMAKE_INSTALL_MANDIR}/${section})
+    endif()
+  endwhile()
   add_custom_target(compressed_docs ALL DEPENDS ${COMPRESSED})
-  install(FILES ${CMAKE_BINARY_DIR}/man/bookstore.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${CMAKE_BINARY_DIR}/man/Game.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  install(FILES ${CMAKE_BINARY_DIR}/man/changelog.gz packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${CMAKE_BINARY_DIR}/docs/doc/changelog.gz packaging/copyright LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR DEB TGZ)
 endif()
 
