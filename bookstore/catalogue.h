@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-static_assert(sizeof("书") == 3, "literals must be compiled to GBK");
-
 struct Publication {
     std::string isbn = "00000000";
     std::string title = "默认书籍";

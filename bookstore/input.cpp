@@ -31,7 +31,6 @@ Number askNumber(const char* prompt, const std::function<bool(Number)>& acceptab
 }  // namespace
 
 std::optional<int> readInt() { return readNumber<int>(); }
-std::optional<double> readDouble() { return readNumber<double>(); }
 
 std::string readWord() {
     std::string word;

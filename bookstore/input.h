@@ -8,9 +8,8 @@
 #include <optional>
 #include <string>
 
-// A number, or nothing for an entry that is not one (of this type).
+// A number, or nothing for an entry that is not one.
 std::optional<int> readInt();
-std::optional<double> readDouble();
 // One whitespace-delimited word.
 std::string readWord();
 // The first non-blank character, as for a yes/no answer.

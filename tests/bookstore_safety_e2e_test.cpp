@@ -351,7 +351,8 @@ TEST(BookstoreSafety, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     Scratch scratch;
     scratch.write("ID.txt", sampleList);
     const fs::path traced = scratch.ioPath("traced"), trace = scratch.ioPath("trace");
-    std::ofstream(traced) << "#!/bin/sh\nexec strace -f -qq -e trace=openat,write,fsync,fdatasync,close,rename,renameat,"
+    // LeakSanitizer cannot watch a program that strace traces.
+    std::ofstream(traced) << "#!/bin/sh\nexport ASAN_OPTIONS=detect_leaks=0\nexec strace -f -qq -e trace=openat,write,fsync,fdatasync,close,rename,renameat,"
                              "renameat2 -o '"
                           << trace.string() << "' '" << BOOKSTORE_EXE << "'\n";
     fs::permissions(traced, fs::perms(0755));

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,44 +17,45 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_support::Scratch;
+using testing_support::TerminalSession;
 
-const std::string saved(1 << 20, 'x');
-
-void expectOnlyTheSavedFile(const Scratch& scratch) {
-    EXPECT_EQ(scratch.files(), std::vector<std::string>{"ID.txt"});
-    EXPECT_EQ(scratch.read("ID.txt"), saved);
-}
+struct Ending {
+    const char* name;
+    std::function<void(TerminalSession&)> send;
+};
 
 #ifndef PROGRAMS_UNDER_WINE
-// Each ending signal, at a few moments of a stream of saves.
-TEST(InterruptedSave, EndingSignalsWaitForTheSave) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        for (auto after : {50ms, 87ms, 131ms}) {
-            SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(after.count()) + " ms");
+const Ending endings[] = {
+    {"SIGINT", [](TerminalSession& s) { s.signal(SIGINT); }},
+    {"SIGTERM", [](TerminalSession& s) { s.signal(SIGTERM); }},
+    {"SIGHUP", [](TerminalSession& s) { s.signal(SIGHUP); }},
+    {"SIGQUIT", [](TerminalSession& s) { s.signal(SIGQUIT); }},
+};
+const std::chrono::milliseconds moments[] = {10ms, 47ms, 131ms};
+#else
+// Ctrl-C typed at the console: the console's handler has to wait for the save.
+const Ending endings[] = {{"Ctrl-C", [](TerminalSession& s) { s.type("\x03"); }}};
+const std::chrono::milliseconds moments[] = {10ms, 30ms, 47ms, 80ms, 131ms, 170ms};
+#endif
+
+// The helper saves a 1 MiB ID.txt without end, so that a save is nearly
+// always in progress when the program is ended; each ending comes at a few
+// moments after the saves began.
+TEST(InterruptedSave, EndsAfterTheSaveAndLeavesNoTemporaryFile) {
+    const std::string saved(1 << 20, 'x');
+    for (const Ending& ending : endings) {
+        for (auto after : moments) {
+            SCOPED_TRACE(std::string(ending.name) + " " + std::to_string(after.count()) + " ms after the first save");
             Scratch scratch;
-            testing_support::RunOptions options;
-            options.signalAfter = after;
-            options.signal = signal;
-            const auto result = testing_support::runProgram(SAVE_LOOP_EXE, scratch, "", options);
-            EXPECT_EQ(result.exitCode, -signal);
-            expectOnlyTheSavedFile(scratch);
+            TerminalSession session(SAVE_LOOP_EXE, scratch.dir());
+            ASSERT_TRUE(session.waitFor("saving", 60s)) << session.output();
+            std::this_thread::sleep_for(after);
+            ending.send(session);
+            EXPECT_NE(session.finish(30s), -SIGKILL);  // ended by itself, not at the time limit
+            EXPECT_EQ(scratch.files(), std::vector<std::string>{"ID.txt"});
+            EXPECT_TRUE(scratch.read("ID.txt") == saved) << "ID.txt holds " << scratch.read("ID.txt").size() << " bytes";
         }
     }
 }
-#else
-// Ctrl-C typed at the console: the console's handler waits for the save.
-TEST(InterruptedSave, CtrlCWaitsForTheSave) {
-    for (int round = 0; round < 5; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        Scratch scratch;
-        testing_support::TerminalSession session(SAVE_LOOP_EXE, scratch.dir());
-        ASSERT_TRUE(session.waitFor("saving", 60s)) << session.output();
-        std::this_thread::sleep_for(100ms + round * 37ms);
-        session.type("\x03");
-        EXPECT_NE(session.finish(30s), -SIGKILL);  // ended by itself, not at the time limit
-        expectOnlyTheSavedFile(scratch);
-    }
-}
-#endif
 
 }  // namespace

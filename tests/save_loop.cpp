@@ -9,7 +9,8 @@ int main() {
     console::init();
     const std::string text(1 << 20, 'x');
     std::string cause;
-    std::cout << "saving" << std::endl;
+    if (!console::replaceFile("ID.txt", text, cause)) return 1;
+    std::cout << "saving" << std::endl;  // the first save is done
     while (console::replaceFile("ID.txt", text, cause)) {
     }
     std::cerr << cause << std::endl;

@@ -18,4 +18,8 @@ std::string localeName();
 // what the file system and every other program on the machine expect.
 std::string nativeName(const std::string& name);
 
+// Keys read together with the pause's key, after it, go back to standard
+// input for the next prompt.
+void handBackAfterKey(const std::string& typed);
+
 }  // namespace console

@@ -63,21 +63,24 @@ bool RecodingOutput::drain() {
     std::string converted = recoder_.convert({pbase(), static_cast<size_t>(pptr() - pbase())});
     if (columns_) converted = fitGbkColumns(converted, columns_);
     setp(buffer_, buffer_ + sizeof buffer_);
-    return sink_->sputn(converted.data(), converted.size()) == static_cast<std::streamsize>(converted.size());
+    const auto size = static_cast<std::streamsize>(converted.size());
+    return sink_->sputn(converted.data(), size) == size;
 }
 
+// cppcheck-suppress unusedFunction ; the stream library calls it
 RecodingOutput::int_type RecodingOutput::overflow(int_type c) {
     if (!drain()) return traits_type::eof();
     if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
     return traits_type::not_eof(c);
 }
 
+// cppcheck-suppress unusedFunction ; the stream library calls it
 int RecodingOutput::sync() { return drain() && sink_->pubsync() == 0 ? 0 : -1; }
 
 void RecodingOutput::close() {
     drain();
     const std::string rest = recoder_.finish();
-    sink_->sputn(rest.data(), rest.size());
+    sink_->sputn(rest.data(), static_cast<std::streamsize>(rest.size()));
     sink_->pubsync();
 }
 
@@ -91,6 +94,7 @@ void TerminalInput::append(std::string_view raw) {
     setg(text_.data(), text_.data(), text_.data() + text_.size());
 }
 
+// cppcheck-suppress unusedFunction ; the stream library calls it
 TerminalInput::int_type TerminalInput::underflow() {
     while (gptr() == egptr()) {
         char raw[256];
