@@ -2,8 +2,10 @@
 # Whole-program figures: the bookstore started and ended at once against a
 # minimal C++ program that prints one line, and the peak memory of a
 # bookstore holding 10000 titles of each kind. Usage: bench/whole_program.sh [build dir]
+# (by default build-release, made by the release preset: run
+# cmake --preset release && cmake --build --preset release first).
 set -euo pipefail
-build=$(realpath "${1:-build-rel}")
+build=$(realpath "${1:-build-release}")
 sample=$(realpath "$(dirname "$0")/../data/map.txt")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
