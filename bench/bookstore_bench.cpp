@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "catalogue.h"
-#include "scripted_console.h"
 #include "operations.h"
+#include "scripted_console.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ void BuildCatalogue(benchmark::State& state) {
 BENCHMARK(BuildCatalogue);
 
 void fillBooks(int count, const std::string& author) {
-    for (int i = 0; i < count; ++i) catalogue.books[i] = Book(i, std::to_string(9787302000000LL + i), "书名", 25, author);
+    for (int i = 0; i < count; ++i)
+        catalogue.books[i] = Book(i, std::to_string(9787302000000LL + i), "书名", 25, author);
     catalogue.bookCount = count;
 }
 

@@ -15,8 +15,7 @@ struct AddingWords {
     const char* kind;  // names the kind in the refusal of a full array
 };
 
-const AddingWords bookWords{true, "正在添加新的书籍信息，当前已有书籍数目:",
-                            "请输入书名：", "请输入作者名：", "书籍"};
+const AddingWords bookWords{true, "正在添加新的书籍信息，当前已有书籍数目:", "请输入书名：", "请输入作者名：", "书籍"};
 const AddingWords periodicalWords{false, "正在添加新的期刊信息，当前已有期刊数目:", "请输入期刊名：",
                                   "请输入出版社名：", "期刊"};
 

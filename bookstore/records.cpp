@@ -40,8 +40,8 @@ namespace {
 std::ostream& writeRow(std::ostream& out, const Publication& record, const std::string& extra) {
     // The console's adjustment is shared state: only ever added to, never reset.
     std::cout.setf(std::ios::left);
-    return out << record.isbn << "\t" << std::setw(25) << record.title << std::setw(20) << extra
-               << std::setw(15) << record.price << std::setw(15) << record.stock << std::endl;
+    return out << record.isbn << "\t" << std::setw(25) << record.title << std::setw(20) << extra << std::setw(15)
+               << record.price << std::setw(15) << record.stock << std::endl;
 }
 
 }  // namespace

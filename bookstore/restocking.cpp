@@ -39,12 +39,18 @@ bool saleFits(const Publication& record, int quantity) { return record.saleFits(
 
 void sellCopies(Publication& record, int quantity) { record.sell(quantity); }
 
-const ScreenWords restocking{">>>>>>>>>>入库书刊<<<<<<<<<<", "要对哪类进行入库操作（输入0返回主菜单）:",
+const ScreenWords restocking{">>>>>>>>>>入库书刊<<<<<<<<<<",
+                             "要对哪类进行入库操作（输入0返回主菜单）:",
                              {listBooks, "要操作的书籍编号是：", "要增加的库存量是："},
-                             {listPeriodicals, "要操作的期刊编号是：", "要增加的库存量是："}, restockFits, restock};
-const ScreenWords selling{">>>>>>>>>>销售书刊<<<<<<<<<<", "要对哪类进行销售操作（输入0返回主菜单）:",
+                             {listPeriodicals, "要操作的期刊编号是：", "要增加的库存量是："},
+                             restockFits,
+                             restock};
+const ScreenWords selling{">>>>>>>>>>销售书刊<<<<<<<<<<",
+                          "要对哪类进行销售操作（输入0返回主菜单）:",
                           {listBooks, "要操作的书籍序号是：", "销售的库存量是："},
-                          {listPeriodicals, "要操作的期刊序号是：", "要销售的库存量是："}, saleFits, sellCopies};
+                          {listPeriodicals, "要操作的期刊序号是：", "要销售的库存量是："},
+                          saleFits,
+                          sellCopies};
 
 template <typename Record>
 void actOnTitle(const Shelf<Record>& shelf, const KindWords& words, const ScreenWords& screen) {

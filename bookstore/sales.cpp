@@ -3,10 +3,10 @@
 #include <iostream>
 #include <sstream>
 
-#include "input.h"
-#include "exports.h"
-#include "operations.h"
 #include "catalogue.h"
+#include "exports.h"
+#include "input.h"
+#include "operations.h"
 
 namespace {
 

@@ -16,9 +16,9 @@ const char* const emDashRule = "————————————————
 void showMenu() {
     std::cout << std::setw(20) << emDashRule << std::endl;
     std::cout << "当前用户：" << catalogue.currentUser << std::endl;
-    for (const char* item : {"1.查看当前库存", "2.增加书刊信息", "3.修改书刊信息", "4.删除书刊信息", "5.增加书刊库存",
-                             "6.书刊销售系统", "7.当前财务统计", "8.更改管理员ID", "9.切换登录账户",
-                             "10.将库存信息输出至文件", "0.退出书店系统"})
+    for (const char* item :
+         {"1.查看当前库存", "2.增加书刊信息", "3.修改书刊信息", "4.删除书刊信息", "5.增加书刊库存", "6.书刊销售系统",
+          "7.当前财务统计", "8.更改管理员ID", "9.切换登录账户", "10.将库存信息输出至文件", "0.退出书店系统"})
         std::cout << item << std::endl;
     std::cout << std::setw(20) << emDashRule << std::endl;
 }
@@ -62,7 +62,8 @@ MenuExit storeMenu() {
             listPeriodicals();
             break;
         case 2:
-            kindMenu(">>>>>>>>>>增加书刊<<<<<<<<<<", "要对哪类进行增加操作（输入0返回主菜单）:", addBook, addPeriodical);
+            kindMenu(">>>>>>>>>>增加书刊<<<<<<<<<<", "要对哪类进行增加操作（输入0返回主菜单）:", addBook,
+                     addPeriodical);
             break;
         case 3:
             kindMenu(">>>>>>>>>>修改书刊信息<<<<<<<<<<", "要对哪类进行修改操作（输入0返回主菜单）:", editBook,
@@ -73,9 +74,7 @@ MenuExit storeMenu() {
         case 6: sellTitles(); break;
         case 7: salesReport(); break;
         case 8: changeAccountId(); break;
-        case 9:
-            console::clearScreen();
-            return MenuExit::switchAccount;
+        case 9: console::clearScreen(); return MenuExit::switchAccount;
         case 10: exportStock(); break;
         default: reportInvalidValue();
         }

@@ -38,7 +38,8 @@ size_t controlSequenceLength(std::string_view bytes) {
 char32_t decode(std::string_view character) {
     static const unsigned char leadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     char32_t point = static_cast<unsigned char>(character[0]) & leadMask[character.size()];
-    for (size_t i = 1; i < character.size(); ++i) point = point << 6 | (static_cast<unsigned char>(character[i]) & 0x3F);
+    for (size_t i = 1; i < character.size(); ++i)
+        point = point << 6 | (static_cast<unsigned char>(character[i]) & 0x3F);
     return point;
 }
 

@@ -30,12 +30,13 @@ std::optional<char> askDestination(const Graph& graph, char position) {
     char des = 0;
     const bool passed =
         readDestination(des) &&
-        askUntilPassed(des, [](char d) { return d < 'A' || d > 'P'; },
-                       [](char) { std::cout << "没有该城堡，请重新输入："; }) &&
-        askUntilPassed(des, [&](char d) { return d == position; },
-                       [](char) { std::cout << "不可以停下不走！请重新输入："; }) &&
-        askUntilPassed(des, [&](char d) { return !graph.hasEdge(d, position); },
-                       [](char d) { std::cout << "没有去往" << d << "城堡的路，请重新输入："; });
+        askUntilPassed(
+            des, [](char d) { return d < 'A' || d > 'P'; }, [](char) { std::cout << "没有该城堡，请重新输入："; }) &&
+        askUntilPassed(
+            des, [&](char d) { return d == position; }, [](char) { std::cout << "不可以停下不走！请重新输入："; }) &&
+        askUntilPassed(
+            des, [&](char d) { return !graph.hasEdge(d, position); },
+            [](char d) { std::cout << "没有去往" << d << "城堡的路，请重新输入："; });
     return passed ? std::optional<char>(des) : std::nullopt;
 }
 

@@ -128,7 +128,6 @@ inline std::string kindHeader(const std::string& heading, Fill fill) {
     return text;
 }
 
-
 // The screens of the stock operations.
 inline const std::string hyphens42 = std::string(42, '-') + "\n";
 

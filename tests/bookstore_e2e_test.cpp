@@ -65,8 +65,7 @@ const std::string missing = onErr(missingAccounts);
 const std::string invalid = onErr(invalidValue);
 
 const SessionCase sessions[] = {
-    {"NoAccountFileLogsInTheDefaultAccount", std::nullopt, "0\n", banner() + missing + welcome(admin), 0,
-     std::nullopt},
+    {"NoAccountFileLogsInTheDefaultAccount", std::nullopt, "0\n", banner() + missing + welcome(admin), 0, std::nullopt},
     {"MarkerInSlotFiveCreatesAnAccount", sampleAccounts, "5\ne\n0\n",
      banner() + sampleList + "请输入新账户的ID：新建账户成功并已写入账户列表！您现在拥有所有权限。\n" + hyphens47 +
          welcome("e"),
@@ -79,8 +78,7 @@ const SessionCase sessions[] = {
      "a\nb\n"},
     {"ChoiceZeroNamesNoAccount", sampleAccounts, "0\n", banner() + sampleList + onErr(refused), 3, sampleAccounts},
     {"ChoiceSixNamesNoAccount", sampleAccounts, "6\n", banner() + sampleList + onErr(refused), 3, sampleAccounts},
-    {"NegativeChoiceNamesNoAccount", sampleAccounts, "-1\n", banner() + sampleList + onErr(refused), 3,
-     sampleAccounts},
+    {"NegativeChoiceNamesNoAccount", sampleAccounts, "-1\n", banner() + sampleList + onErr(refused), 3, sampleAccounts},
     {"LetterNamesNoAccount", sampleAccounts, "x\n0\n", banner() + sampleList + onErr(refused), 3, sampleAccounts},
     {"EndOfInputNamesNoAccount", sampleAccounts, "", banner() + sampleList + onErr(refused), 3, sampleAccounts},
     {"EndOfInputAtNewIdSavesNothing", sampleAccounts, "5\n", banner() + sampleList + "请输入新账户的ID：", 0,

@@ -43,7 +43,7 @@ struct SafetyCase {
     int exitCode;
     std::map<std::string, std::string> filesAfter;  // every name left in the folder, with its bytes
     testing_support::RunOptions options = {};
-    bool madeWithPosix = false;  // links, modes, owners, FIFOs, signals and file-size limits
+    bool madeWithPosix = false;                           // links, modes, owners, FIFOs, signals and file-size limits
     std::function<void(const Scratch&)> check = nullptr;  // what else must hold afterwards
 };
 
@@ -108,50 +108,81 @@ const SafetyCase cases[] = {
          menu("manager_account_01") + "\f" + banner() + longFirstList + hyphens47 + welcome("b") +
          "输入目标ID：更改成功！当前ID为bob\n" + menu("bob"),
      0,
-     {{"ID.txt", "manager_account_01\nbob\nc\nd\n" + marker + "\n"}, {"书籍.txt", bookFile(seedBooks)},
+     {{"ID.txt", "manager_account_01\nbob\nc\nd\n" + marker + "\n"},
+      {"书籍.txt", bookFile(seedBooks)},
       {"期刊.txt", ""}},
-     {}, true},
-    {"FullDiskKeepsTheOldAccountList", accounts(sampleList), "2\n8\n" + longId + "\n0\n",
-     banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("b") + "输入目标ID：" + unsaved, 1,
-     {{"ID.txt", sampleList}}, sizeLimit(4096), true},
-    {"NewAccountIsNotToldBeforeItsSave", accounts(sampleList), "5\n" + longId + "\n0\n",
-     banner() + accountList({"a", "b", "c", "d", marker}) + "请输入新账户的ID：" + unsaved, 1,
-     {{"ID.txt", sampleList}}, sizeLimit(4096), true},
+     {},
+     true},
+    {"FullDiskKeepsTheOldAccountList",
+     accounts(sampleList),
+     "2\n8\n" + longId + "\n0\n",
+     banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("b") + "输入目标ID：" + unsaved,
+     1,
+     {{"ID.txt", sampleList}},
+     sizeLimit(4096),
+     true},
+    {"NewAccountIsNotToldBeforeItsSave",
+     accounts(sampleList),
+     "5\n" + longId + "\n0\n",
+     banner() + accountList({"a", "b", "c", "d", marker}) + "请输入新账户的ID：" + unsaved,
+     1,
+     {{"ID.txt", sampleList}},
+     sizeLimit(4096),
+     true},
     {"FullDiskKeepsTheOldExport",
      [](const Scratch& scratch) { scratch.write("书籍.txt", "old\n"); },
      "2\n1\nI\n" + std::string(3000, 'T') + "\n1\n1\nA\n0\n10\n0\n",
      banner() + missing + welcome(admin) + addHead(Fill::before) + addPrompt + addedBook(2) + addPrompt + M +
          onErr(cannotWrite("书籍.txt", tooLarge)) + M,
      0,
-     {{"书籍.txt", "old\n"}, {"期刊.txt", periodicalFile(seedPeriodicals)}}, sizeLimit(2048), true},
+     {{"书籍.txt", "old\n"}, {"期刊.txt", periodicalFile(seedPeriodicals)}},
+     sizeLimit(2048),
+     true},
     {"FolderNamedLikeTheAccountListIsNeitherReadNorReplaced",
-     [](const Scratch& scratch) { fs::create_directory(scratch.dir() / "ID.txt"); }, "8\nx\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved, 1, {{"ID.txt", ""}}},
-    {"RestockPastTheLargestStockIsAskedAgain", noAccounts(), "5\n1\n1\n2147483647\n2147483457\n0\n0\n",
+     [](const Scratch& scratch) { fs::create_directory(scratch.dir() / "ID.txt"); },
+     "8\nx\n0\n",
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved,
+     1,
+     {{"ID.txt", ""}}},
+    {"RestockPastTheLargestStockIsAskedAgain",
+     noAccounts(),
+     "5\n1\n1\n2147483647\n2147483457\n0\n0\n",
      banner() + missing + welcome(admin) +
          restockScreen(restockQuantity + invalid + restockQuantity, restocked("2147483647")),
-     0, {}},
-    {"StockReachesTheSmallestAndNoFurther", noAccounts(), "5\n1\n1\n-190\n1\n1\n-2147483648\n1\n1\n-1\n1\n0\n0\n",
+     0,
+     {}},
+    {"StockReachesTheSmallestAndNoFurther",
+     noAccounts(),
+     "5\n1\n1\n-190\n1\n1\n-2147483648\n1\n1\n-1\n1\n0\n0\n",
      banner() + missing + welcome(admin) + restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) +
          "要操作的书籍编号是：" + restockQuantity + restocked("0") + restockPrompt +
          bookTable(seedBooksWith(0, &Title::stock, "0")) + "要操作的书籍编号是：" + restockQuantity +
          restocked("-2147483648") + restockPrompt + bookTable(seedBooksWith(0, &Title::stock, "-2147483648")) +
          "要操作的书籍编号是：" + restockQuantity + invalid + restockQuantity + restocked("-2147483647") +
          restockPrompt + M,
-     0, {}},
-    {"RefundThatWouldWrapIsAskedAgain", noAccounts(), "6\n1\n1\n-2147483648\n-2147483457\n0\n0\n",
+     0,
+     {}},
+    {"RefundThatWouldWrapIsAskedAgain",
+     noAccounts(),
+     "6\n1\n1\n-2147483648\n-2147483457\n0\n0\n",
      banner() + missing + welcome(admin) + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) +
          "要操作的书籍序号是：" + sellQuantity + invalid + sellQuantity + sold("2147483647", "-5.36871e+10") +
          sellPrompt + M,
-     0, {}},
-    {"SaleThatIsNotANumberIsAskedAgain", noAccounts(), "3\n1\n1\n5\n1e308\n0\n6\n1\n1\n10\n1\n1\n1\n1\n1\n",
+     0,
+     {}},
+    {"SaleThatIsNotANumberIsAskedAgain",
+     noAccounts(),
+     "3\n1\n1\n5\n1e308\n0\n6\n1\n1\n10\n1\n1\n1\n1\n1\n",
      banner() + missing + welcome(admin) + editHead(Fill::before) + editPrompt + bookTable(seedBooks) +
-         "要操作的书籍编号是：1.ISBN\t2.书籍名称\t3.作者\t4.库存量\t5.价格\t0.放弃修改\n要修改的信息是：输入修改后的信息：" +
+         "要操作的书籍编号是：1.ISBN\t2.书籍名称\t3.作者\t4.库存量\t5.价格\t0."
+         "放弃修改\n要修改的信息是：输入修改后的信息：" +
          titleRow(pricedHigh[0]) + "修改成功！\n" + editPrompt + M + sellHead(Fill::after) + sellPrompt +
-         bookTable(pricedHigh) + "要操作的书籍序号是：" + sellQuantity + invalid + sellQuantity + sold("189", "1e+308") +
-         sellPrompt + bookTable({{"9787302257646", "程序设计基础", "张三", "1e+308", "189"}, seedBooks[1]}) +
+         bookTable(pricedHigh) + "要操作的书籍序号是：" + sellQuantity + invalid + sellQuantity +
+         sold("189", "1e+308") + sellPrompt +
+         bookTable({{"9787302257646", "程序设计基础", "张三", "1e+308", "189"}, seedBooks[1]}) +
          "要操作的书籍序号是：" + sellQuantity + invalid + sellQuantity + invalid + sellQuantity,
-     0, {}},
+     0,
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, BookstoreSafety, ::testing::ValuesIn(cases),
@@ -166,7 +197,8 @@ const std::string firstChanged = banner() + accountList({"a", "b", "c", "d", mar
 const std::string firstUnsaved =
     banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("a") + "输入目标ID：" + unsaved;
 const std::string changeFirst = "1\n8\nbob\n0\n";
-const std::string denied = testing_support::programsUnderWine ? "Access denied" : "Permission denied";  // Wine's wording
+const std::string denied =
+    testing_support::programsUnderWine ? "Access denied" : "Permission denied";  // Wine's wording
 
 RunOptions unprivileged() {
     RunOptions options;
@@ -218,29 +250,48 @@ const SafetyCase carefulSaves[] = {
          handOver(scratch, {"ID.txt"});
          setMode(scratch, "ID.txt", 0444);
      },
-     changeFirst, firstUnsaved, 1, {{"ID.txt", sampleList}}, unprivileged(), false, modeIs("ID.txt", 0444)},
+     changeFirst,
+     firstUnsaved,
+     1,
+     {{"ID.txt", sampleList}},
+     unprivileged(),
+     false,
+     modeIs("ID.txt", 0444)},
     {"ReadOnlyExportIsRefused",
      [](const Scratch& scratch) {
          scratch.write("书籍.txt", "old\n");
          handOver(scratch, {"书籍.txt"});
          setMode(scratch, "书籍.txt", 0444);
      },
-     "10\n0\n", banner() + missing + welcome(admin) + onErr(cannotWrite("书籍.txt", denied)) + M, 0,
-     {{"书籍.txt", "old\n"}, {"期刊.txt", periodicalFile(seedPeriodicals)}}, unprivileged()},
+     "10\n0\n",
+     banner() + missing + welcome(admin) + onErr(cannotWrite("书籍.txt", denied)) + M,
+     0,
+     {{"书籍.txt", "old\n"}, {"期刊.txt", periodicalFile(seedPeriodicals)}},
+     unprivileged()},
     {"FolderWhereNoFileCanBeMadeIsWrittenInPlace",
      [](const Scratch& scratch) {
          scratch.write("ID.txt", sampleList);
          handOver(scratch, {"ID.txt"});
          setMode(scratch, ".", 0555);
      },
-     changeFirst, firstChanged, 0, {{"ID.txt", changedFirst}}, unprivileged(), true},
+     changeFirst,
+     firstChanged,
+     0,
+     {{"ID.txt", changedFirst}},
+     unprivileged(),
+     true},
     {"SomeoneElsesFileInAStickyFolderIsWrittenInPlace",
      [](const Scratch& scratch) {
          scratch.write("ID.txt", sampleList);
          setMode(scratch, "ID.txt", 0666);
          setMode(scratch, ".", 01777);
      },
-     changeFirst, firstChanged, 0, {{"ID.txt", changedFirst}}, unprivileged(), true,
+     changeFirst,
+     firstChanged,
+     0,
+     {{"ID.txt", changedFirst}},
+     unprivileged(),
+     true,
      [](const Scratch& scratch) {
          struct stat status {};
          ASSERT_EQ(stat((scratch.dir() / "ID.txt").c_str(), &status), 0);
@@ -251,20 +302,35 @@ const SafetyCase carefulSaves[] = {
          scratch.write(longName, sampleList);
          fs::create_symlink(longName, scratch.dir() / "ID.txt");
      },
-     changeFirst, firstChanged, 0, {{"ID.txt", ""}, {longName, changedFirst}}, {}, true,
+     changeFirst,
+     firstChanged,
+     0,
+     {{"ID.txt", ""}, {longName, changedFirst}},
+     {},
+     true,
      [](const Scratch& scratch) { EXPECT_TRUE(fs::is_symlink(scratch.dir() / "ID.txt")); }},
     {"SecondHardLinkSeesTheNewText",
      [](const Scratch& scratch) {
          scratch.write("ID.txt", sampleList);
          fs::create_hard_link(scratch.dir() / "ID.txt", scratch.dir() / "copy.txt");
      },
-     changeFirst, firstChanged, 0, {{"ID.txt", changedFirst}, {"copy.txt", changedFirst}}},
+     changeFirst,
+     firstChanged,
+     0,
+     {{"ID.txt", changedFirst}, {"copy.txt", changedFirst}}},
     {"FifoWithoutAReaderGivesWayToCtrlC",
-     [](const Scratch& scratch) { ASSERT_EQ(mkfifo((scratch.dir() / "书籍.txt").c_str(), 0644), 0); }, "10\n0\n",
-     banner() + missing + welcome(admin), -SIGINT, {{"书籍.txt", ""}}, interruptedAfter(std::chrono::milliseconds(300)),
+     [](const Scratch& scratch) { ASSERT_EQ(mkfifo((scratch.dir() / "书籍.txt").c_str(), 0644), 0); },
+     "10\n0\n",
+     banner() + missing + welcome(admin),
+     -SIGINT,
+     {{"书籍.txt", ""}},
+     interruptedAfter(std::chrono::milliseconds(300)),
      true},
-    {"FileSizeLimitAtItsDefaultIsAReportedFailure", accounts(sampleList), "2\n8\n" + std::string(3000, 'x') + "\n0\n",
-     banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("b") + "输入目标ID：" + unsaved, 1,
+    {"FileSizeLimitAtItsDefaultIsAReportedFailure",
+     accounts(sampleList),
+     "2\n8\n" + std::string(3000, 'x') + "\n0\n",
+     banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("b") + "输入目标ID：" + unsaved,
+     1,
      {{"ID.txt", sampleList}},
      [] {
          RunOptions options = sizeLimit(1024);
@@ -277,8 +343,13 @@ const SafetyCase carefulSaves[] = {
          fs::create_symlink("x", scratch.dir() / "ID.txt");
          fs::create_symlink("ID.txt", scratch.dir() / "x");
      },
-     "8\nbob\n0\n", banner() + missing + welcome(admin) + "输入目标ID：" + unsaved, 1, {{"ID.txt", ""}, {"x", ""}}, {},
-     true, [](const Scratch& scratch) { EXPECT_TRUE(fs::is_symlink(scratch.dir() / "ID.txt")); }},
+     "8\nbob\n0\n",
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved,
+     1,
+     {{"ID.txt", ""}, {"x", ""}},
+     {},
+     true,
+     [](const Scratch& scratch) { EXPECT_TRUE(fs::is_symlink(scratch.dir() / "ID.txt")); }},
     {"LeftoversOfInterruptedSavesAreLeftAlone",
      [](const Scratch& scratch) {
          scratch.write("ID.txt", sampleList);
@@ -297,7 +368,8 @@ TEST(BookstoreSafety, RootKeepsTheOwnerGroupAndMode) {
     scratch.write("ID.txt", sampleList);
     testing_support::handToUnprivileged(scratch.dir() / "ID.txt");
     fs::permissions(scratch.dir() / "ID.txt", fs::perms(04660));
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(stat((scratch.dir() / "ID.txt").c_str(), &before), 0);
     EXPECT_EQ(runBookstore(scratch, changeFirst).exitCode, 0);
     ASSERT_EQ(stat((scratch.dir() / "ID.txt").c_str(), &after), 0);
@@ -315,7 +387,8 @@ std::string saveSteps(const std::string& trace) {
     static const std::regex create(R"re(openat\(AT_FDCWD, "(\.ID\.txt\.[^"]+)", [^)]*O_EXCL[^)]*\) = (\d+))re");
     static const std::regex folder(R"re(openat\(AT_FDCWD, "\.", [^)]*O_DIRECTORY[^)]*\) = (\d+))re");
     static const std::regex call(R"re((write|fsync|close)\((\d+)[,)])re");
-    static const std::regex renamed(R"re(rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]+)", (?:AT_FDCWD, )?"ID\.txt"[^)]*\) = 0)re");
+    static const std::regex renamed(
+        R"re(rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]+)", (?:AT_FDCWD, )?"ID\.txt"[^)]*\) = 0)re");
     std::string steps, temporary;
     std::string temporaryFd = "-", folderFd = "-";
     std::istringstream lines(trace);
@@ -352,7 +425,8 @@ TEST(BookstoreSafety, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     scratch.write("ID.txt", sampleList);
     const fs::path traced = scratch.ioPath("traced"), trace = scratch.ioPath("trace");
     // LeakSanitizer cannot watch a program that strace traces.
-    std::ofstream(traced) << "#!/bin/sh\nexport ASAN_OPTIONS=detect_leaks=0\nexec strace -f -qq -e trace=openat,write,fsync,fdatasync,close,rename,renameat,"
+    std::ofstream(traced) << "#!/bin/sh\nexport ASAN_OPTIONS=detect_leaks=0\nexec strace -f -qq -e "
+                             "trace=openat,write,fsync,fdatasync,close,rename,renameat,"
                              "renameat2 -o '"
                           << trace.string() << "' '" << BOOKSTORE_EXE << "'\n";
     fs::permissions(traced, fs::perms(0755));

@@ -61,7 +61,7 @@ Link fullDevice(const std::string& name) { return {name, "/dev/full"}; }
 
 struct StockCase {
     const char* name;
-    std::string input;  // typed after the default login
+    std::string input;   // typed after the default login
     std::string screen;  // after the login's lines, error lines marked with onErr
     std::map<std::string, std::string> filesAfter;
     std::map<std::string, std::string> filesBefore = {};
@@ -80,7 +80,8 @@ TEST_P(BookstoreStock, MatchesTranscript) {
         for (const auto& [name, bytes] : c.filesBefore) folder.write(name, bytes);
         for (const auto& [name, target] : c.links) std::filesystem::create_symlink(target, folder.dir() / name);
     };
-    const auto result = expectBookstore(setUp, scratch, c.input, banner() + onErr(missingAccounts) + loggedIn + c.screen);
+    const auto result =
+        expectBookstore(setUp, scratch, c.input, banner() + onErr(missingAccounts) + loggedIn + c.screen);
     EXPECT_EQ(result.exitCode, 0);
     std::vector<std::string> expectedFiles;
     for (const auto& link : c.links) expectedFiles.push_back(link.first);
@@ -126,45 +127,66 @@ const StockCase cases[] = {
                 {seedPeriodicals[0], seedPeriodicals[1], {"P1", "刊物", "社", "0", "0"}}) +
          M,
      {}},
-    {"NonNumbersAtAddingAskAgain", "2\n1\nI\nTwo Words\nx 1\n5\nabc\n2.5\nA\n0\n1\n0\n",
+    {"NonNumbersAtAddingAskAgain",
+     "2\n1\nI\nTwo Words\nx 1\n5\nabc\n2.5\nA\n0\n1\n0\n",
      M + addHead(Fill::before) + addPrompt + hyphens42 +
          "正在添加新的书籍信息，当前已有书籍数目:2\n输入ISBN号：请输入书名：请输入库存：" + invalid + "请输入库存：" +
          invalid + "请输入库存：请输入价格：" + invalid + "请输入价格：请输入作者名：添加成功！\n" + addPrompt + M +
          tables({seedBooks[0], seedBooks[1], {"I", "Two", "A", "2.5", "5"}}, seedPeriodicals) + M,
      {}},
-    {"ExportReplacesBothFilesAndAddsTheLeftFlag", "10\n2\n0\n0\n",
+    {"ExportReplacesBothFilesAndAddsTheLeftFlag",
+     "10\n2\n0\n0\n",
      M + exported + M + addHead(Fill::after) + addPrompt + M,
      {{"书籍.txt", bookFile(seedBooks)}, {"期刊.txt", periodicalFile(seedPeriodicals)}},
      {{"书籍.txt", std::string(5000, 'x')}, {"期刊.txt", std::string(5000, 'y')}}},
-    {"SecondExportHoldsTheReducedStock", "10\n6\n1\n1\n190\n0\n10\n0\n",
+    {"SecondExportHoldsTheReducedStock",
+     "10\n6\n1\n1\n190\n0\n10\n0\n",
      M + exported + M + sellHead(Fill::after) + sellPrompt + bookTable(seedBooks) +
          "要操作的书籍序号是：销售的库存量是：" + sold("0", "4750") + sellPrompt + M + exported + M,
      {{"书籍.txt", bookFile(soldOut)}, {"期刊.txt", periodicalFile(seedPeriodicals)}}},
-    {"UnwritableBookFileIsReportedAndTheStreamStaysUsable", "10\n8\nroot\n0\n",
+    {"UnwritableBookFileIsReportedAndTheStreamStaysUsable",
+     "10\n8\nroot\n0\n",
      M + onErr(cannotWrite("书籍.txt")) + M + "输入目标ID：更改成功！当前ID为root\n" + menu("root"),
-     {{"期刊.txt", periodicalFile(seedPeriodicals)}, {"ID.txt", "\n\n\n\n\n"}}, {}, {missingFolder("书籍.txt")}},
-    {"UnwritablePeriodicalFileIsReported", "10\n0\n", M + onErr(cannotWrite("期刊.txt")) + M,
-     {{"书籍.txt", bookFile(seedBooks)}}, {}, {missingFolder("期刊.txt")}},
-    {"FailedWritesAreReportedLikeFailedOpens", "10\n0\n", M + onErr(cannotWrite("期刊.txt", diskFull)) + M,
-     {{"书籍.txt", bookFile(seedBooks)}}, {}, {fullDevice("期刊.txt")}},
-    {"NeitherFileWritableStillAddsTheLeftFlag", "10\n10\n2\n0\n0\n",
-     M + bothUnwritable + M + bothUnwritable + M + addHead(Fill::after) + addPrompt + M, {}, {},
+     {{"期刊.txt", periodicalFile(seedPeriodicals)}, {"ID.txt", "\n\n\n\n\n"}},
+     {},
+     {missingFolder("书籍.txt")}},
+    {"UnwritablePeriodicalFileIsReported",
+     "10\n0\n",
+     M + onErr(cannotWrite("期刊.txt")) + M,
+     {{"书籍.txt", bookFile(seedBooks)}},
+     {},
+     {missingFolder("期刊.txt")}},
+    {"FailedWritesAreReportedLikeFailedOpens",
+     "10\n0\n",
+     M + onErr(cannotWrite("期刊.txt", diskFull)) + M,
+     {{"书籍.txt", bookFile(seedBooks)}},
+     {},
+     {fullDevice("期刊.txt")}},
+    {"NeitherFileWritableStillAddsTheLeftFlag",
+     "10\n10\n2\n0\n0\n",
+     M + bothUnwritable + M + bothUnwritable + M + addHead(Fill::after) + addPrompt + M,
+     {},
+     {},
      {missingFolder("书籍.txt"), missingFolder("期刊.txt")}},
-    {"UnwritableSalesFileIsReported", "6\n1\n1\n1\n0\n7\ny\n0\n",
+    {"UnwritableSalesFileIsReported",
+     "6\n1\n1\n1\n0\n7\ny\n0\n",
      M + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) + "要操作的书籍序号是：销售的库存量是：" +
          sold("189", "25") + sellPrompt + M + salesScreen("25", onErr(cannotWrite("销售额.txt"))) + M,
-     {}, {}, {missingFolder("销售额.txt")}},
-    {"NoSaleAndARefusedSaleRecordNothing", "7\n6\n1\n1\n191\n0\n7\n0\n",
+     {},
+     {},
+     {missingFolder("销售额.txt")}},
+    {"NoSaleAndARefusedSaleRecordNothing",
+     "7\n6\n1\n1\n191\n0\n7\n0\n",
      M + noSales + M + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) +
          "要操作的书籍序号是：销售的库存量是：" + onErr(shortage("190")) + sellPrompt + M + noSales + M,
      {}},
     {"SearchMatchesWholeFieldsOnly",
-     "2\n1\nAbC\nT\n1\n1\nW\n0\n4\n张三\nn\n单片机技术及应用\nn\n9787302257611\nN\n北京大学出版社\n2\n程序设计\nabc\n00\n0\n0\n",
-     M + addHead(Fill::before) + addPrompt + addedBook(2) + addPrompt + M + searchPrompt +
-         offeredBook(seedBooks[0]) + searchPrompt + offeredBook(seedBooks[1]) + searchPrompt +
-         offeredPeriodical(seedPeriodicals[0]) + searchPrompt +
-         offeredPeriodical(seedPeriodicals[0]) + searchPrompt + nothingFound + searchPrompt + nothingFound +
-         searchPrompt + nothingFound + searchPrompt + M,
+     "2\n1\nAbC\nT\n1\n1\nW\n0\n4\n张三\nn\n单片机技术及应用\nn\n9787302257611\nN\n北京大学出版社\n2\n程序设计\nabc\n00"
+     "\n0\n0\n",
+     M + addHead(Fill::before) + addPrompt + addedBook(2) + addPrompt + M + searchPrompt + offeredBook(seedBooks[0]) +
+         searchPrompt + offeredBook(seedBooks[1]) + searchPrompt + offeredPeriodical(seedPeriodicals[0]) +
+         searchPrompt + offeredPeriodical(seedPeriodicals[0]) + searchPrompt + nothingFound + searchPrompt +
+         nothingFound + searchPrompt + nothingFound + searchPrompt + M,
      {}},
     {"DeletingNeighboursSharedKeysAndTheLastBook",
      "2\n1\nB3\n甲\n1\n1\n王五\n1\nB4\n乙\n2\n2\n王五\n1\nX1\n丙\n3\n3\n赵六\n2\nX1\n丁\n4\n4\n社\n0\n"
@@ -172,18 +194,24 @@ const StockCase cases[] = {
      M + addHead(Fill::before) + addPrompt + addedBook(2) + addPrompt + addedBook(3) + addPrompt + addedBook(4) +
          addPrompt + addedPeriodical(2) + addPrompt + M + searchPrompt + offeredBook(wang3) + offeredBook(wang4) +
          "删除成功！\n" + searchPrompt + offeredBook(sharedIsbnBook) + offeredPeriodical(sharedIsbnPeriodical) +
-         "删除成功！\n" + searchPrompt + nothingFound + searchPrompt + offeredBook(seedBooks[0]) + "删除成功！\n" + searchPrompt +
-         offeredBook(seedBooks[1]) + "删除成功！\n" + searchPrompt + offeredPeriodical(seedPeriodicals[0]) +
-         searchPrompt + M + tables({}, periodicalsAfterAdding) + M + exported + M + addHead(Fill::after) + addPrompt +
-         addedBook(0) + addPrompt + M + tables({afterDeleting}, periodicalsAfterAdding) + M,
+         "删除成功！\n" + searchPrompt + nothingFound + searchPrompt + offeredBook(seedBooks[0]) + "删除成功！\n" +
+         searchPrompt + offeredBook(seedBooks[1]) + "删除成功！\n" + searchPrompt +
+         offeredPeriodical(seedPeriodicals[0]) + searchPrompt + M + tables({}, periodicalsAfterAdding) + M + exported +
+         M + addHead(Fill::after) + addPrompt + addedBook(0) + addPrompt + M +
+         tables({afterDeleting}, periodicalsAfterAdding) + M,
      {{"书籍.txt", bookFile({})}, {"期刊.txt", periodicalFile(periodicalsAfterAdding)}}},
     {"EndOfInputAtADeletionAnswer", "4\n张三\n", M + searchPrompt + offeredBook(seedBooks[0]), {}},
-    {"EndOfInputAtARestockQuantity", "5\n1\n1\n",
-     M + restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) + bookNumber + "要增加的库存量是：", {}},
-    {"EndOfInputWhileAdding", "2\n1\nI\n", M + addHead(Fill::before) + addPrompt + hyphens42 +
-                                              "正在添加新的书籍信息，当前已有书籍数目:2\n输入ISBN号：请输入书名：",
+    {"EndOfInputAtARestockQuantity",
+     "5\n1\n1\n",
+     M + restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) + bookNumber + "要增加的库存量是：",
      {}},
-    {"EndOfInputAtTheExportQuestion", "6\n2\n2\n1\n0\n7\n",
+    {"EndOfInputWhileAdding",
+     "2\n1\nI\n",
+     M + addHead(Fill::before) + addPrompt + hyphens42 +
+         "正在添加新的书籍信息，当前已有书籍数目:2\n输入ISBN号：请输入书名：",
+     {}},
+    {"EndOfInputAtTheExportQuestion",
+     "6\n2\n2\n1\n0\n7\n",
      M + sellHead(Fill::before) + sellPrompt + periodicalTable(seedPeriodicals) +
          "要操作的期刊序号是：要销售的库存量是：" + sold("189", "35") + sellPrompt + M + hyphens42 +
          std::string(17, ' ') + "销售统计\n总销售额：35\n是否将销售额导出至文件？（Y/N）",
@@ -209,7 +237,8 @@ TEST_P(BookstoreScenario, ShowsEachStep) {
     std::vector<Step> steps = {{"", banner() + onErr(missingAccounts) + loggedIn + M}};
     steps.insert(steps.end(), c.steps.begin(), c.steps.end());
     Scratch scratch;
-    const auto result = testing_support::expectSteps(BOOKSTORE_EXE, [](const Scratch&) {}, scratch, steps);
+    const auto result = testing_support::expectSteps(
+        BOOKSTORE_EXE, [](const Scratch&) {}, scratch, steps);
     EXPECT_EQ(result.exitCode, 0);
     std::vector<std::string> expectedFiles;
     for (const auto& [name, bytes] : c.filesAfter) {
@@ -396,7 +425,8 @@ TEST(BookstoreCapacity, TenThousandTitlesThenOneSearchDeletesThemAll) {
     out += "删除成功！\n" + searchPrompt + M + tables(seedBooks, periodicals) + M;
 
     Scratch scratch;
-    const auto result = expectBookstore([](const Scratch&) {}, scratch, input, banner() + onErr(missingAccounts) + loggedIn + out);
+    const auto result =
+        expectBookstore([](const Scratch&) {}, scratch, input, banner() + onErr(missingAccounts) + loggedIn + out);
     EXPECT_EQ(result.exitCode, 0);
 }
 

@@ -67,37 +67,75 @@ const std::string searchPrompt = "请输入作者名、出版社名、期刊名�
 const std::string rule24 = "------------------------\n";
 
 const TerminalCase sessions[] = {
-    {"BannerAndMenuInUtf8", "C.UTF-8", std::nullopt, {{menuPrompt, "0\n"}},
-     banner() + missingAccounts + welcome(admin) + "0\n", 0, std::nullopt},
-    {"ChineseIdTypedInUtf8IsStoredInGbk", "C.UTF-8", sampleAccounts,
+    {"BannerAndMenuInUtf8",
+     "C.UTF-8",
+     std::nullopt,
+     {{menuPrompt, "0\n"}},
+     banner() + missingAccounts + welcome(admin) + "0\n",
+     0,
+     std::nullopt},
+    {"ChineseIdTypedInUtf8IsStoredInGbk",
+     "C.UTF-8",
+     sampleAccounts,
      {{loginPrompt, "5\n"}, {newIdPrompt, "张三\n"}, {menuPrompt, "0\n"}},
-     banner() + sampleList + "5\n" + newIdPrompt + "张三\n" + created + welcome("张三") + "0\n", 0, "a\nb\nc\nd\n张三\n"},
-    {"ErrorLinesInUtf8InTheirPlace", "C.UTF-8", std::nullopt, {{menuPrompt, "11\n"}, {menuPrompt, "0\n"}},
-     banner() + missingAccounts + welcome(admin) + "11\n" + invalidValue + menu(admin) + "0\n", 0, std::nullopt},
-    {"SwitchingAccountClearsTheScreen", "C.UTF-8", sampleAccounts,
+     banner() + sampleList + "5\n" + newIdPrompt + "张三\n" + created + welcome("张三") + "0\n",
+     0,
+     "a\nb\nc\nd\n张三\n"},
+    {"ErrorLinesInUtf8InTheirPlace",
+     "C.UTF-8",
+     std::nullopt,
+     {{menuPrompt, "11\n"}, {menuPrompt, "0\n"}},
+     banner() + missingAccounts + welcome(admin) + "11\n" + invalidValue + menu(admin) + "0\n",
+     0,
+     std::nullopt},
+    {"SwitchingAccountClearsTheScreen",
+     "C.UTF-8",
+     sampleAccounts,
      {{loginPrompt, "1\n"}, {menuPrompt, "9\n"}, {loginPrompt, "2\n"}, {menuPrompt, "0\n"}},
      banner() + sampleList + "1\n" + hyphens47 + welcome("a") + "9\n" + clearScreen + banner() + sampleList + "2\n" +
          hyphens47 + welcome("b") + "0\n",
-     0, sampleAccounts},
+     0,
+     sampleAccounts},
     // The prompt's line is ended, so the shell's prompt starts on a line of its own.
-    {"EndOfInputEndsQuietly", "C.UTF-8", std::nullopt, {{menuPrompt, "\x04"}},
-     banner() + missingAccounts + welcome(admin) + "\n", 0, std::nullopt},
-    {"RefusedLoginShowsItsMessageBeforeEnding", "C.UTF-8", sampleAccounts, {{loginPrompt, "6\n"}},
-     banner() + sampleList + "6\n" + refused, 3, sampleAccounts},
+    {"EndOfInputEndsQuietly",
+     "C.UTF-8",
+     std::nullopt,
+     {{menuPrompt, "\x04"}},
+     banner() + missingAccounts + welcome(admin) + "\n",
+     0,
+     std::nullopt},
+    {"RefusedLoginShowsItsMessageBeforeEnding",
+     "C.UTF-8",
+     sampleAccounts,
+     {{loginPrompt, "6\n"}},
+     banner() + sampleList + "6\n" + refused,
+     3,
+     sampleAccounts},
     // Widths count GBK bytes, which are the terminal's columns: the UTF-8 screen keeps the padding.
-    {"StockTablesStayAlignedInUtf8", "C.UTF-8", std::nullopt, {{menuPrompt, "1\n"}, {menuPrompt, "0\n"}},
+    {"StockTablesStayAlignedInUtf8",
+     "C.UTF-8",
+     std::nullopt,
+     {{menuPrompt, "1\n"}, {menuPrompt, "0\n"}},
      banner() + missingAccounts + welcome(admin) + "1\n" + bookTable(seedBooks) + periodicalTable(seedPeriodicals) +
          menu(admin) + "0\n",
-     0, std::nullopt},
-    {"AuthorTypedInUtf8FindsTheSeedBook", "C.UTF-8", std::nullopt,
+     0,
+     std::nullopt},
+    {"AuthorTypedInUtf8FindsTheSeedBook",
+     "C.UTF-8",
+     std::nullopt,
      {{menuPrompt, "4\n"}, {searchPrompt, "张三\n"}, {"请选择：", "n\n"}, {searchPrompt, "0\n"}, {menuPrompt, "0\n"}},
      banner() + missingAccounts + welcome(admin) + "4\n" + searchPrompt + "张三\n" +
          "发现目标书籍如下，是否删除该书籍信息？（Y 是 / N 否）\n" + rule24 + titleRow(seedBooks[0]) + rule24 +
          "请选择：n\n" + searchPrompt + "0\n" + menu(admin) + "0\n",
-     0, std::nullopt},
-    {"GbkTerminalGetsBytesUnchanged", "zh_CN.GBK", sampleAccounts,
+     0,
+     std::nullopt},
+    {"GbkTerminalGetsBytesUnchanged",
+     "zh_CN.GBK",
+     sampleAccounts,
      {{loginPrompt, "5\n"}, {newIdPrompt, "张三\n"}, {menuPrompt, "0\n"}},
-     banner() + sampleList + "5\n" + newIdPrompt + "张三\n" + created + welcome("张三") + "0\n", 0, "a\nb\nc\nd\n张三\n"},
+     banner() + sampleList + "5\n" + newIdPrompt + "张三\n" + created + welcome("张三") + "0\n",
+     0,
+     "a\nb\nc\nd\n张三\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminal, BookstoreAtTerminal, ::testing::ValuesIn(sessions),
@@ -125,17 +163,22 @@ INSTANTIATE_TEST_SUITE_P(Locales, WithoutLocale, ::testing::Values("", "C", "POS
 TEST(BookstoreAtTerminal, NarrowPunctuationKeepsTheTableAligned) {
     Scratch scratch;
     TerminalSession session(BOOKSTORE_EXE, scratch.dir());
-    const Step steps[] = {{menuPrompt, "2\n"},          {addPrompt, "1\n"},
-                          {"输入ISBN号：", "I\n"},       {"请输入书名：", "红楼梦新评·脂砚斋重评本\n"},
-                          {"请输入库存：", "1\n"},       {"请输入价格：", "2\n"},
-                          {"请输入作者名：", "曹雪芹\n"}, {addPrompt, "0\n"},
+    const Step steps[] = {{menuPrompt, "2\n"},
+                          {addPrompt, "1\n"},
+                          {"输入ISBN号：", "I\n"},
+                          {"请输入书名：", "红楼梦新评·脂砚斋重评本\n"},
+                          {"请输入库存：", "1\n"},
+                          {"请输入价格：", "2\n"},
+                          {"请输入作者名：", "曹雪芹\n"},
+                          {addPrompt, "0\n"},
                           {menuPrompt, "1\n"}};
     for (const Step& step : steps) {
         ASSERT_TRUE(session.waitFor(asUtf8(step.prompt))) << session.output();
         session.type(asUtf8(step.typed));
     }
     // 24 GBK bytes in a field of 25: one space of fill besides the one that pads the dot.
-    EXPECT_TRUE(session.waitFor(u8"3\tI\t红楼梦新评· 脂砚斋重评本 曹雪芹" + std::string(14, ' ') + "2")) << session.output();
+    EXPECT_TRUE(session.waitFor(u8"3\tI\t红楼梦新评· 脂砚斋重评本 曹雪芹" + std::string(14, ' ') + "2"))
+        << session.output();
     session.type("0\n");
     EXPECT_EQ(session.finish(), 0);
 }
@@ -157,8 +200,8 @@ TEST(BookstoreAtTerminal, CharacterWithoutGbkFormIsStoredAsQuestionMark) {
 TEST(BookstoreRedirected, StaysGbkUnderAUtf8Locale) {
     Scratch scratch;
     scratch.write("ID.txt", sampleAccounts);
-    const auto result = testing_support::runProgram(BOOKSTORE_EXE, scratch, "5\n张三\n0\n",
-                                                    {{"LC_ALL=C.UTF-8", "LANG=C.UTF-8"}});
+    const auto result =
+        testing_support::runProgram(BOOKSTORE_EXE, scratch, "5\n张三\n0\n", {{"LC_ALL=C.UTF-8", "LANG=C.UTF-8"}});
     EXPECT_EQ(result.out, banner() + sampleList + newIdPrompt + created + welcome("张三"));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitCode, 0);

@@ -9,8 +9,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "recoding.h"
 #include "posix.h"
+#include "recoding.h"
 #include "text.h"
 
 namespace {
@@ -41,8 +41,15 @@ TEST_P(ProgramOutput, ReachesTheTerminalAsUtf8) {
 const RecodingCase outputs[] = {
     {"AsciiAndEscapesPassUnchanged", {"\x1b[H\x1b[2J 0.ok\n"}, {"\x1b[H\x1b[2J 0.ok\n"}},
     {"ChineseBecomesUtf8", {"张三，————\n"}, {u8"张三，————\n"}},
-    {"CharacterSplitBetweenFlushes", {"a\xD5", "\xC5" "b"}, {"a", u8"a张b"}},
-    {"InvalidByteBecomesQuestionMark", {"\xFF" "x张"}, {u8"?x张"}},
+    {"CharacterSplitBetweenFlushes",
+     {"a\xD5",
+      "\xC5"
+      "b"},
+     {"a", u8"a张b"}},
+    {"InvalidByteBecomesQuestionMark",
+     {"\xFF"
+      "x张"},
+     {u8"?x张"}},
     {"LeadByteWithoutTrail", {"\xD5\n张"}, {u8"?\n张"}},
     {"UnassignedPairIsOneQuestionMark", {"\xA2\x40x"}, {"?x"}},
 };
@@ -130,12 +137,27 @@ TEST_P(TypedInput, ReachesTheProgramAsGbk) {
 
 const TypingCase inputs[] = {
     {"Utf8BecomesGbk", Charset::utf8, {u8"张三 x\n"}, {"张三 x\n"}, "张三 x\n"},
-    {"CharacterSplitBetweenReads", Charset::utf8, {"a\xE5", "\xBC\xA0" "b"}, {"a", "a张b"}, "a张b"},
+    {"CharacterSplitBetweenReads",
+     Charset::utf8,
+     {"a\xE5",
+      "\xBC\xA0"
+      "b"},
+     {"a", "a张b"},
+     "a张b"},
     {"NoGbkFormBecomesQuestionMark", Charset::utf8, {u8"a😀b\u0E01\n"}, {"a?b?\n"}, "a?b?\n"},
-    {"InvalidBytesBecomeQuestionMarks", Charset::utf8, {"a\xFF\xC3(\xE5\xBC" "b\n"}, {"a?" "?(??b\n"},
-     "a?" "?(??b\n"},
+    {"InvalidBytesBecomeQuestionMarks",
+     Charset::utf8,
+     {"a\xFF\xC3(\xE5\xBC"
+      "b\n"},
+     {"a?"
+      "?(??b\n"},
+     "a?"
+     "?(??b\n"},
     {"EndInsideACharacterGivesQuestionMark", Charset::utf8, {"a\xE5\xBC"}, {"a"}, "a?"},
-    {"GbkTerminalPassesBytesUnchanged", Charset::gbk, {"\xD5\xC5\xFF\xE5\xBC\n"}, {"\xD5\xC5\xFF\xE5\xBC\n"},
+    {"GbkTerminalPassesBytesUnchanged",
+     Charset::gbk,
+     {"\xD5\xC5\xFF\xE5\xBC\n"},
+     {"\xD5\xC5\xFF\xE5\xBC\n"},
      "\xD5\xC5\xFF\xE5\xBC\n"},
 };
 
@@ -157,7 +179,6 @@ TEST(TypedInput, HandedBackBytesComeAfterWhatWasReadBefore) {
     EXPECT_EQ(words[1], "三");
     EXPECT_EQ(words[2], "x");
 }
-
 
 TEST(ProgramOutput, NarrowCharactersAreWidenedOnTheTerminal) {
     std::stringbuf terminal;

@@ -17,8 +17,8 @@ const std::string pause = "请按任意键继续. . .\n";
 const std::string rule101(101, '-');
 
 std::string mainMenu(const std::string& mapLines) {
-    return cls + " 欢迎来到远征秘境游戏, 地图数据已读取，游戏地图如下（括号内为财富值）：\n" + rule101 + "\n" + mapLines +
-           "勇士初始在A城堡，到达P城堡即胜利，若HP归零则失败。\n" + rule101 +
+    return cls + " 欢迎来到远征秘境游戏, 地图数据已读取，游戏地图如下（括号内为财富值）：\n" + rule101 + "\n" +
+           mapLines + "勇士初始在A城堡，到达P城堡即胜利，若HP归零则失败。\n" + rule101 +
            "\n-----------游戏玩法------------\n1.开始游戏\n2.最优路线\n0.离开游戏\n请选择：";
 }
 
@@ -35,7 +35,9 @@ std::string roadsFrom(char castle, const std::string& roads) {
 
 std::string turn(char castle, const std::string& roads) { return roadsFrom(castle, roads) + "请输入要去的城堡："; }
 
-std::string win(int hp, int wealth) { return cls + "\n游戏胜利！感谢游玩！最终勇者状态：\n" + status(hp, wealth) + pause; }
+std::string win(int hp, int wealth) {
+    return cls + "\n游戏胜利！感谢游玩！最终勇者状态：\n" + status(hp, wealth) + pause;
+}
 
 const std::string loss = "游戏失败，不要灰心，重新再来！\n";
 // A warrior at A without a road out.
@@ -133,8 +135,11 @@ INSTANTIATE_TEST_SUITE_P(Menus, GameSession, ::testing::ValuesIn(menus),
 
 TEST(GameSession, FolderNamedLikeTheMapCannotBeOpened) {
     Scratch scratch;
-    const auto folderForMap = [](const Scratch& folder) { std::filesystem::create_directory(folder.dir() / "map.txt"); };
-    const auto result = testing_support::expectTranscript(GAME_EXE, folderForMap, scratch, "0\n", openError + mainMenu(""));
+    const auto folderForMap = [](const Scratch& folder) {
+        std::filesystem::create_directory(folder.dir() / "map.txt");
+    };
+    const auto result =
+        testing_support::expectTranscript(GAME_EXE, folderForMap, scratch, "0\n", openError + mainMenu(""));
     EXPECT_EQ(result.exitCode, 0);
 }
 
@@ -163,10 +168,9 @@ const GameCase games[] = {
          status(90, 0) + win(90, 0) +
          mainMenu("城堡A(0): [->城堡A 危险值: 5][->城堡P 危险值: 10]\n城堡P(0): [->城堡A 危险值: 10]\n")},
     {"TwoGamesInARow", workedMap(), "1\nc\na\n1\nb\nc\np\n0\n",
-     workedMenu + game + status(40, 8) + atC + status(-20, 8) + loss + pause + workedMenu + game + status(70, 5) +
-         atB + status(50, 13) + atC + status(20, 23) + win(20, 23) + workedMenu},
-    {"TrappedWithoutMap", std::nullopt, "1\n0\n",
-     openError + mainMenu("") + trapped + mainMenu("")},
+     workedMenu + game + status(40, 8) + atC + status(-20, 8) + loss + pause + workedMenu + game + status(70, 5) + atB +
+         status(50, 13) + atC + status(20, 23) + win(20, 23) + workedMenu},
+    {"TrappedWithoutMap", std::nullopt, "1\n0\n", openError + mainMenu("") + trapped + mainMenu("")},
     {"TrappedWhereAHasNoRoads", "3 1\nA 0\nB 1\nC 2\n1 2 5\n", "1\n0\n",
      mainMenu("城堡A(0): \n城堡B(1): [->城堡C 危险值: 5]\n城堡C(2): [->城堡B 危险值: 5]\n") + trapped +
          mainMenu("城堡A(0): \n城堡B(1): [->城堡C 危险值: 5]\n城堡C(2): [->城堡B 危险值: 5]\n")},

@@ -53,7 +53,8 @@ TEST(InterruptedSave, EndsAfterTheSaveAndLeavesNoTemporaryFile) {
             ending.send(session);
             EXPECT_NE(session.finish(30s), -SIGKILL);  // ended by itself, not at the time limit
             EXPECT_EQ(scratch.files(), std::vector<std::string>{"ID.txt"});
-            EXPECT_TRUE(scratch.read("ID.txt") == saved) << "ID.txt holds " << scratch.read("ID.txt").size() << " bytes";
+            EXPECT_TRUE(scratch.read("ID.txt") == saved)
+                << "ID.txt holds " << scratch.read("ID.txt").size() << " bytes";
         }
     }
 }

@@ -83,12 +83,8 @@ TEST_P(PauseKey, LeavesWhatFollowsForTheNextRead) {
 }
 
 const KeyCase keys[] = {
-    {"Letter", "x"},
-    {"ChineseCharacter", u8"张"},
-    {"Enter", "\n"},
-    {"ArrowUp", "\x1b[A"},
-    {"F1", "\x1bOP"},
-    {"F5", "\x1b[15~"},
+    {"Letter", "x"},  {"ChineseCharacter", u8"张"}, {"Enter", "\n"}, {"ArrowUp", "\x1b[A"},
+    {"F1", "\x1bOP"}, {"F5", "\x1b[15~"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, PauseKey, ::testing::ValuesIn(keys),

@@ -29,7 +29,8 @@ TEST_F(Sell, TakesCopiesAndBooksTheAmount) {
         {"zero copies", 3, 25, 0, 3, 0, true, "销售成功！目前库存为：3\n销售额为：0\n", ""},
         {"negative quantity", 3, 2.5, -2, 5, -5, true, "销售成功！目前库存为：5\n销售额为：-5\n", ""},
         {"fractional price", 10, 32.5, 1, 9, 32.5, true, "销售成功！目前库存为：9\n销售额为：32.5\n", ""},
-        {"exponent notation", 2000000, 1.25, 2000000, 0, 2.5e6, true, "销售成功！目前库存为：0\n销售额为：2.5e+06\n", ""},
+        {"exponent notation", 2000000, 1.25, 2000000, 0, 2.5e6, true, "销售成功！目前库存为：0\n销售额为：2.5e+06\n",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,12 +62,10 @@ TEST_F(Sell, SalesAddUpAndRefusalKeepsTheRecord) {
 
 using WriteTitleRow = ConsoleCapture;
 
-const std::string defaultRowLeft =
-    "00000000\t默认书籍" + std::string(17, ' ') + std::string(20, ' ') + "0" + std::string(14, ' ') + "0" +
-    std::string(14, ' ') + "\n";
-const std::string defaultRowRight =
-    "00000000\t" + std::string(17, ' ') + "默认书籍" + std::string(20, ' ') + std::string(14, ' ') + "0" +
-    std::string(14, ' ') + "0\n";
+const std::string defaultRowLeft = "00000000\t默认书籍" + std::string(17, ' ') + std::string(20, ' ') + "0" +
+                                   std::string(14, ' ') + "0" + std::string(14, ' ') + "\n";
+const std::string defaultRowRight = "00000000\t" + std::string(17, ' ') + "默认书籍" + std::string(20, ' ') +
+                                    std::string(14, ' ') + "0" + std::string(14, ' ') + "0\n";
 
 TEST_F(WriteTitleRow, ConsoleRowsFollowTheSharedAdjustment) {
     struct Case {
@@ -101,7 +100,7 @@ TEST_F(WriteTitleRow, LongValuesPushTheNextColumns) {
     Book book(7, "9787302257646", "一二三四五六七八九十十一十二十三", 25.5, "作者");
     writeTitleRow(std::cout, book);
     EXPECT_EQ(console_->out(), "9787302257646\t一二三四五六七八九十十一十二十三作者" + std::string(16, ' ') + "25.5" +
-                                  std::string(11, ' ') + "7" + std::string(14, ' ') + "\n");
+                                   std::string(11, ' ') + "7" + std::string(14, ' ') + "\n");
 }
 
 }  // namespace

@@ -39,10 +39,40 @@ std::string longWord(Rng& rng) {
 // Words that make sense somewhere, mixed with words that make sense nowhere.
 std::string randomWord(Rng& rng, const std::vector<std::string>& likely) {
     static const char* const odd[] = {
-        "-1",          "11",      "3",         "99999999999", "-99999999999", "2147483648", "25.5", "1e300", "-0.0",
-        "1e-320",      "abc",     "x",         "Y",           "y",            "N",          "张三", "程序设计基础",
-        "9787302257646", "北京大学出版社", "\x81", "\xff\xfe", "\xa1", "\x01\x02", "\x1b[A", "\x7f", "选此项以新建账户",
-        "0",           "00",      "+5",        "5x",          "",           "2147483647", "-2147483648", "1e308",
+        "-1",
+        "11",
+        "3",
+        "99999999999",
+        "-99999999999",
+        "2147483648",
+        "25.5",
+        "1e300",
+        "-0.0",
+        "1e-320",
+        "abc",
+        "x",
+        "Y",
+        "y",
+        "N",
+        "张三",
+        "程序设计基础",
+        "9787302257646",
+        "北京大学出版社",
+        "\x81",
+        "\xff\xfe",
+        "\xa1",
+        "\x01\x02",
+        "\x1b[A",
+        "\x7f",
+        "选此项以新建账户",
+        "0",
+        "00",
+        "+5",
+        "5x",
+        "",
+        "2147483647",
+        "-2147483648",
+        "1e308",
     };
     const int kind = std::uniform_int_distribution<int>(0, 19)(rng);
     if (kind < 12) return likely[std::uniform_int_distribution<size_t>(0, likely.size() - 1)(rng)];
@@ -132,7 +162,7 @@ void checkBookstoreRun(const RunResult& result, const Scratch& scratch, const st
 // prices at the edges, where stock could wrap and sums stop being numbers.
 std::string stockScript(Rng& rng) {
     static const char* const quantities[] = {"2147483647", "-2147483648", "2147483457", "-2147483457", "190",
-                                             "-190", "1", "-1", "0", "1000000"};
+                                             "-190",       "1",           "-1",         "0",           "1000000"};
     static const char* const prices[] = {"1e308", "-1e308", "1.7e308", "25", "0", "4e-320"};
     std::string script;
     const int steps = std::uniform_int_distribution<int>(1, 12)(rng);
@@ -149,7 +179,8 @@ std::string stockScript(Rng& rng) {
 }
 
 const std::vector<std::string> bookstoreWords = {
-    "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "1", "2", "1", "2", "6", "5", "7", "10", "Y", "y", "N", "0", "5", "200",
+    "1", "2", "3", "4", "5", "6",  "7", "8", "9", "10", "1", "2",
+    "1", "2", "6", "5", "7", "10", "Y", "y", "N", "0",  "5", "200",
 };
 
 constexpr int scriptsPerShard = 250;
@@ -192,8 +223,8 @@ std::string randomMap(Rng& rng) {
         const int within = std::max(castles, 1);
         map += (chance(rng, 0.95) ? std::to_string(std::uniform_int_distribution<int>(0, within - 1)(rng))
                                   : randomNumber(rng)) +
-               " " + std::to_string(std::uniform_int_distribution<int>(0, within - 1)(rng)) + " " +
-               randomNumber(rng) + "\n";
+               " " + std::to_string(std::uniform_int_distribution<int>(0, within - 1)(rng)) + " " + randomNumber(rng) +
+               "\n";
     }
     return map;
 }
@@ -214,8 +245,8 @@ std::string mangledSampleMap(Rng& rng) {
     return map;
 }
 
-const std::vector<std::string> gameWords = {"1", "1", "1", "2", "2", "0", "a", "b", "c", "d", "B", "C", "D", "E", "F",
-                                            "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "BC", "x", "3"};
+const std::vector<std::string> gameWords = {"1", "1", "1", "2", "2", "0", "a", "b", "c", "d", "B", "C",  "D", "E",
+                                            "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "BC", "x", "3"};
 
 constexpr int mapsPerShard = 60;
 

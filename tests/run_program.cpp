@@ -4,8 +4,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <iconv.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -82,7 +82,8 @@ bool Scratch::has(const std::string& name) const { return fs::exists(fs::symlink
 
 std::vector<std::string> Scratch::files() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(work_)) names.push_back(recoded(entry.path().filename().string(), "UTF-8", "GBK"));
+    for (const auto& entry : fs::directory_iterator(work_))
+        names.push_back(recoded(entry.path().filename().string(), "UTF-8", "GBK"));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -231,9 +232,9 @@ void expectSameText(const std::string& actual, const std::string& expected, cons
 // Runs once with the streams apart and, when the error stream should hold
 // anything, once more with both on one screen. where names the place of a
 // difference in the expected out or screen.
-RunResult expectRuns(const std::string& exe, const std::function<void(const Scratch&)>& setUp,
-                     const Scratch& scratch, const std::string& input, const Transcript& expected,
-                     RunOptions options, const std::function<std::string(size_t, bool)>& where) {
+RunResult expectRuns(const std::string& exe, const std::function<void(const Scratch&)>& setUp, const Scratch& scratch,
+                     const std::string& input, const Transcript& expected, RunOptions options,
+                     const std::function<std::string(size_t, bool)>& where) {
     setUp(scratch);
     const RunResult result = runProgram(exe, scratch, input, options);
     EXPECT_FALSE(result.timedOut);
@@ -260,8 +261,8 @@ RunResult expectTranscript(const std::string& exe, const std::function<void(cons
     return expectRuns(exe, setUp, scratch, input, transcript(marked), options, [](size_t, bool) { return ""; });
 }
 
-RunResult expectSteps(const std::string& exe, const std::function<void(const Scratch&)>& setUp,
-                      const Scratch& scratch, const std::vector<Step>& steps, RunOptions options) {
+RunResult expectSteps(const std::string& exe, const std::function<void(const Scratch&)>& setUp, const Scratch& scratch,
+                      const std::vector<Step>& steps, RunOptions options) {
     std::string input, marked;
     StepEnds outEnds, screenEnds;
     for (const Step& step : steps) {

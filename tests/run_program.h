@@ -58,7 +58,7 @@ void handToUnprivileged(const std::filesystem::path& path);
 struct RunResult {
     std::string out;
     std::string err;
-    int exitCode = -1;   // exit status, or minus the signal number
+    int exitCode = -1;  // exit status, or minus the signal number
     bool timedOut = false;
 };
 
@@ -119,7 +119,7 @@ RunResult expectTranscript(const std::string& exe, const std::function<void(cons
 
 // The same for a scenario told in steps: a difference is reported with the
 // step in which it first shows.
-RunResult expectSteps(const std::string& exe, const std::function<void(const Scratch&)>& setUp,
-                      const Scratch& scratch, const std::vector<Step>& steps, RunOptions options = {});
+RunResult expectSteps(const std::string& exe, const std::function<void(const Scratch&)>& setUp, const Scratch& scratch,
+                      const std::vector<Step>& steps, RunOptions options = {});
 
 }  // namespace testing_support

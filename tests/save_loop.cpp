@@ -11,8 +11,7 @@ int main() {
     std::string cause;
     if (!console::replaceFile("ID.txt", text, cause)) return 1;
     std::cout << "saving" << std::endl;  // the first save is done
-    while (console::replaceFile("ID.txt", text, cause)) {
-    }
+    while (console::replaceFile("ID.txt", text, cause)) {}
     std::cerr << cause << std::endl;
     return 1;
 }

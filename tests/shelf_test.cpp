@@ -17,8 +17,16 @@ struct Tracked {
     explicit Tracked(int id) : id(id) {}
     Tracked(const Tracked& other) : id(other.id) { ++copies; }
     Tracked(Tracked&& other) noexcept : id(other.id) { ++moves; }
-    Tracked& operator=(const Tracked& other) { id = other.id; ++copies; return *this; }
-    Tracked& operator=(Tracked&& other) noexcept { id = other.id; ++moves; return *this; }
+    Tracked& operator=(const Tracked& other) {
+        id = other.id;
+        ++copies;
+        return *this;
+    }
+    Tracked& operator=(Tracked&& other) noexcept {
+        id = other.id;
+        ++moves;
+        return *this;
+    }
 };
 
 TEST(CompactInOrder, AsksOnceInOrderKeepsOrderAndMovesEachKeptRecordAtMostOnce) {
@@ -63,13 +71,20 @@ TEST(MatchesKey, WholeFieldsOnlyByteForByte) {
         const char* key;
         bool book, periodical, latin;
     } const cases[] = {
-        {"张三", true, false, false},          {"9787302257646", true, false, false},
-        {"程序设计基础", true, false, false},   {"北京大学出版社", false, true, false},
-        {"电脑爱好者", false, true, false},     {"9787302257611", false, true, false},
-        {"程序设计", false, false, false},      {"张三 ", false, false, false},
-        {"978730225764", false, false, false},  {"25", false, false, false},
-        {"", false, false, false},              {"Rust", false, false, true},
-        {"rust", false, false, false},          {"abc", false, false, false},
+        {"张三", true, false, false},
+        {"9787302257646", true, false, false},
+        {"程序设计基础", true, false, false},
+        {"北京大学出版社", false, true, false},
+        {"电脑爱好者", false, true, false},
+        {"9787302257611", false, true, false},
+        {"程序设计", false, false, false},
+        {"张三 ", false, false, false},
+        {"978730225764", false, false, false},
+        {"25", false, false, false},
+        {"", false, false, false},
+        {"Rust", false, false, true},
+        {"rust", false, false, false},
+        {"abc", false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

@@ -12,7 +12,9 @@ namespace {
 using console::Charset;
 
 // A terminal's widths, as wcwidth gives them under a UTF-8 locale: CJK two columns, the rest one.
-int terminalColumns(char32_t c) { return (c >= U'\u4E00' && c <= U'\u9FFF') || (c >= U'\uFF01' && c <= U'\uFF60') ? 2 : 1; }
+int terminalColumns(char32_t c) {
+    return (c >= U'\u4E00' && c <= U'\u9FFF') || (c >= U'\uFF01' && c <= U'\uFF60') ? 2 : 1;
+}
 
 TEST(FitGbkColumns, EveryCharacterFillsItsGbkBytes) {
     const struct {
@@ -35,15 +37,20 @@ struct LocaleCase {
 
 class LocaleCharset : public ::testing::TestWithParam<LocaleCase> {};
 
-TEST_P(LocaleCharset, FollowsTheCodeset) {
-    EXPECT_EQ(console::localeCharset(GetParam().locale), GetParam().charset);
-}
+TEST_P(LocaleCharset, FollowsTheCodeset) { EXPECT_EQ(console::localeCharset(GetParam().locale), GetParam().charset); }
 
 const LocaleCase locales[] = {
-    {"C.UTF-8", Charset::utf8},      {"C.utf8", Charset::utf8},      {"zh_CN.UTF-8", Charset::utf8},
-    {"de_DE.UTF-8@euro", Charset::utf8}, {"zh_CN.GBK", Charset::gbk},    {"zh_CN.GB18030", Charset::gbk},
-    {"C", Charset::utf8},            {"POSIX", Charset::utf8},       {"", Charset::utf8},
-    {"en_US.ISO-8859-1", Charset::gbk},  {"UTF-8", Charset::gbk},
+    {"C.UTF-8", Charset::utf8},
+    {"C.utf8", Charset::utf8},
+    {"zh_CN.UTF-8", Charset::utf8},
+    {"de_DE.UTF-8@euro", Charset::utf8},
+    {"zh_CN.GBK", Charset::gbk},
+    {"zh_CN.GB18030", Charset::gbk},
+    {"C", Charset::utf8},
+    {"POSIX", Charset::utf8},
+    {"", Charset::utf8},
+    {"en_US.ISO-8859-1", Charset::gbk},
+    {"UTF-8", Charset::gbk},
 };
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleCharset, ::testing::ValuesIn(locales));
@@ -63,19 +70,13 @@ TEST_P(KeyLength, TakesOneKeyOnly) {
 }
 
 const KeyCase keys[] = {
-    {"", Charset::utf8, 0},
-    {"xy\n", Charset::utf8, 1},
-    {u8"张三", Charset::utf8, 3},
-    {"\xD5\xC5\xC8\xFD", Charset::gbk, 2},
+    {"", Charset::utf8, 0},          {"xy\n", Charset::utf8, 1},
+    {u8"张三", Charset::utf8, 3},    {"\xD5\xC5\xC8\xFD", Charset::gbk, 2},
     {"\xE5\xBC", Charset::utf8, 1},  // a character cut short: its bytes one by one
-    {"\x1b", Charset::utf8, 1},
-    {"\x1b[Ax", Charset::utf8, 3},
-    {"\x1b[15~x", Charset::utf8, 5},
-    {"\x1b[1;5Cx", Charset::utf8, 6},
-    {"\x1b[1", Charset::utf8, 3},
-    {"\x1bOPx", Charset::utf8, 3},
-    {"\x1bxy", Charset::utf8, 2},
-    {"\x1b\xE5\xBC\xA0x", Charset::utf8, 4},
+    {"\x1b", Charset::utf8, 1},      {"\x1b[Ax", Charset::utf8, 3},
+    {"\x1b[15~x", Charset::utf8, 5}, {"\x1b[1;5Cx", Charset::utf8, 6},
+    {"\x1b[1", Charset::utf8, 3},    {"\x1bOPx", Charset::utf8, 3},
+    {"\x1bxy", Charset::utf8, 2},    {"\x1b\xE5\xBC\xA0x", Charset::utf8, 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyLength, ::testing::ValuesIn(keys));

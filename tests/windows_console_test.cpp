@@ -26,7 +26,8 @@ class InScratchFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_ = fs::current_path();
-        folder_ = fs::temp_directory_path() / ("console-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        folder_ = fs::temp_directory_path() /
+                  ("console-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         fs::current_path(folder_);

@@ -115,8 +115,8 @@ HANDLE createTemporary(const std::wstring& target, std::wstring& temporary) {
     std::mt19937 random(seed() ^ GetCurrentProcessId() ^ GetTickCount());
     for (int tries = 0; tries < 100; ++tries) {
         temporary = target + L"." + std::to_wstring(random() % 100000000u) + L".tmp";
-        const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_HIDDEN, nullptr);
+        const HANDLE file =
+            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
     }
     return INVALID_HANDLE_VALUE;
@@ -129,9 +129,10 @@ bool replaceThroughTemporary(const std::wstring& target, const std::string& byte
     std::wstring temporary;
     const HANDLE file = createTemporary(target, temporary);
     if (file == INVALID_HANDLE_VALUE) return false;
-    const bool moved = closeAfter(file, writeAll(file, bytes)) && retryWhileHeld([&] {
-        return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    });
+    const bool moved =
+        closeAfter(file, writeAll(file, bytes)) && retryWhileHeld([&] {
+            return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        });
     if (moved) {
         SetFileAttributesW(target.c_str(), attributes);
         return true;
@@ -175,7 +176,7 @@ FileState fileState(const std::string& name) {
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileState::missing
-                                                                               : FileState::unreadable;
+                                                                              : FileState::unreadable;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileState::unreadable;
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

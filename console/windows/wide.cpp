@@ -16,7 +16,8 @@ std::wstring wideFromGbk(const std::string& gbk) {
 std::string gbkFromWide(const std::wstring& wide) {
     if (wide.empty()) return {};
     const int size = static_cast<int>(wide.size());
-    std::string gbk(static_cast<size_t>(WideCharToMultiByte(936, 0, wide.data(), size, nullptr, 0, "?", nullptr)), '\0');
+    std::string gbk(static_cast<size_t>(WideCharToMultiByte(936, 0, wide.data(), size, nullptr, 0, "?", nullptr)),
+                    '\0');
     WideCharToMultiByte(936, 0, wide.data(), size, gbk.data(), static_cast<int>(gbk.size()), "?", nullptr);
     return gbk;
 }
