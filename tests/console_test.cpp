@@ -38,6 +38,12 @@ TEST_P(ProgramOutput, ReachesTheTerminalAsUtf8) {
     }
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
 const RecodingCase outputs[] = {
     {"AsciiAndEscapesPassUnchanged", {"\x1b[H\x1b[2J 0.ok\n"}, {"\x1b[H\x1b[2J 0.ok\n"}},
     {"ChineseBecomesUtf8", {"张三，————\n"}, {u8"张三，————\n"}},
@@ -52,6 +58,8 @@ const RecodingCase outputs[] = {
      {u8"?x张"}},
     {"LeadByteWithoutTrail", {"\xD5\n张"}, {u8"?\n张"}},
     {"UnassignedPairIsOneQuestionMark", {"\xA2\x40x"}, {"?x"}},
+    // Longer than the converter's output chunk: converted in several goes.
+    {"TitleLongerThanOneChunk", {repeated("书", 200) + "\n"}, {repeated(u8"书", 200) + "\n"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Recoding, ProgramOutput, ::testing::ValuesIn(outputs),

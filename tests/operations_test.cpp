@@ -1,5 +1,6 @@
-// The stock operations' effect on the console's shared format state, which
-// the transcripts cannot tell apart (internal and right pad text alike).
+// The sales screen without a sale leaves the console's shared format state
+// alone. (What the sales screen's internal adjustment does to every later
+// screen, the stock transcripts show.)
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -11,20 +12,6 @@
 namespace {
 
 using ConsoleState = ConsoleCapture;
-
-TEST_F(ConsoleState, SalesScreenSwitchesToInternalAndTablesOnlyAddLeft) {
-    std::cout.flags(std::ios::dec | std::ios::skipws | std::ios::left);
-    catalogue.salesRecorded = true;
-    catalogue.salesTotal = 25;
-    console_->type("n\n");
-    salesReport();
-    EXPECT_EQ(adjustment(), std::ios::internal);
-    EXPECT_EQ(console_->err(), "");
-    listBooks();
-    EXPECT_EQ(adjustment(), std::ios::internal | std::ios::left);
-    listPeriodicals();
-    EXPECT_EQ(adjustment(), std::ios::internal | std::ios::left);
-}
 
 TEST_F(ConsoleState, NoSaleLeavesTheConsoleAlone) {
     std::cout.flags(std::ios::dec | std::ios::skipws);

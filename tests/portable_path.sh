@@ -3,9 +3,7 @@
 # and macOS: "cp -n" fails when it skips an existing file, and there is no
 # nproc. The README's commands and play.sh must work under it.
 set -euo pipefail
-shim=${TMPDIR:-/tmp}/moxiang-portable-path
-rm -rf "$shim"
-mkdir -p "$shim"
+shim=$(mktemp -d "${TMPDIR:-/tmp}/portable-path.XXXXXX")
 for folder in /usr/local/sbin /usr/local/bin /usr/sbin /usr/bin /sbin /bin; do
   [ -d "$folder" ] || continue
   for tool in "$folder"/*; do
