@@ -32,6 +32,14 @@ inline std::string accountList(const std::vector<std::string>& slots) {
     return text + "请选择要登录的账户：";
 }
 
+inline const std::string admin = "超级管理员";  // the default account's name
+inline const std::string marker = "选此项以新建账户";
+// The sample account list as ID.txt holds it, and as the login shows it.
+inline const std::string sampleAccounts = "a\nb\nc\nd\n" + marker + "\n";
+inline const std::string sampleList = accountList({"a", "b", "c", "d", marker});
+// The account list could not be saved (an error line).
+inline const std::string unsaved = onErr("未检测到账户列表文件ID.txt！保存失败。\n");
+
 inline std::string menu(const std::string& user) {
     return "————————————————\n"
            "当前用户：" +
@@ -52,7 +60,6 @@ inline const std::string missingAccounts =
     "未检测到预置账户列表文件ID.txt，请查看源代码末端的注释，现已使用默认测试账户登录。\n";
 inline const std::string refused = "该账户不存在！程序将退出。\n";
 inline const std::string invalidValue = "非法值，请重新输入。\n";
-inline const std::string sampleAccounts = "a\nb\nc\nd\n选此项以新建账户\n";
 
 // Where a padded field gets its spaces: after the text on the console once a
 // table has added the left flag; before it in the export files, before the

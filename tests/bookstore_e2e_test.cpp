@@ -18,9 +18,6 @@ std::string repeat(const std::string& text, int times) {
     return all;
 }
 
-const std::string marker = "选此项以新建账户";
-const std::string unsaved = "未检测到账户列表文件ID.txt！保存失败。\n";
-
 enum class AccountFile { missing, linkIntoMissingFolder };
 
 struct SessionCase {
@@ -57,8 +54,6 @@ TEST_P(BookstoreSession, MatchesTranscript) {
     }
 }
 
-const std::string admin = "超级管理员";
-const std::string sampleList = accountList({"a", "b", "c", "d", marker});
 const std::string loggedIn = sampleList + hyphens47;
 
 const std::string missing = onErr(missingAccounts);
@@ -111,7 +106,7 @@ const SessionCase sessions[] = {
          "要对哪类进行修改操作（输入0返回主菜单）:" + invalid + "要对哪类进行修改操作（输入0返回主菜单）:",
      0, std::nullopt},
     {"UnwritableAccountFileEndsWithStatusOne", std::nullopt, "8\nx\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + onErr(unsaved), 1, std::nullopt,
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved, 1, std::nullopt,
      AccountFile::linkIntoMissingFolder},
 };
 

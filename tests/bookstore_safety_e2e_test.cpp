@@ -26,10 +26,7 @@ using testing_support::RunOptions;
 using testing_support::Scratch;
 namespace fs = std::filesystem;
 
-const std::string admin = "超级管理员";
 const std::string M = menu(admin);
-const std::string marker = "选此项以新建账户";
-const std::string unsaved = onErr("未检测到账户列表文件ID.txt！保存失败。\n");
 const std::string missing = onErr(missingAccounts);
 const std::string invalid = onErr(invalidValue);
 const std::string longId(6000, 'x');  // more than the 4096 bytes a file may grow to here
@@ -74,7 +71,6 @@ TEST_P(BookstoreSafety, KeepsEveryFileWhole) {
     if (c.check) c.check(scratch);
 }
 
-const std::string sampleList = "a\nb\nc\nd\n" + marker + "\n";
 auto accounts(const std::string& list) {
     return [list](const Scratch& scratch) { scratch.write("ID.txt", list); };
 }
@@ -114,19 +110,19 @@ const SafetyCase cases[] = {
      {},
      true},
     {"FullDiskKeepsTheOldAccountList",
-     accounts(sampleList),
+     accounts(sampleAccounts),
      "2\n8\n" + longId + "\n0\n",
-     banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("b") + "输入目标ID：" + unsaved,
+     banner() + sampleList + hyphens47 + welcome("b") + "输入目标ID：" + unsaved,
      1,
-     {{"ID.txt", sampleList}},
+     {{"ID.txt", sampleAccounts}},
      sizeLimit(4096),
      true},
     {"NewAccountIsNotToldBeforeItsSave",
-     accounts(sampleList),
+     accounts(sampleAccounts),
      "5\n" + longId + "\n0\n",
-     banner() + accountList({"a", "b", "c", "d", marker}) + "请输入新账户的ID：" + unsaved,
+     banner() + sampleList + "请输入新账户的ID：" + unsaved,
      1,
-     {{"ID.txt", sampleList}},
+     {{"ID.txt", sampleAccounts}},
      sizeLimit(4096),
      true},
     {"FullDiskKeepsTheOldExport",
@@ -192,10 +188,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, BookstoreSafety, ::testing::ValuesIn(cases),
 // would be, written in place where a rename would lose something about the
 // file, never blocking with the ending signals held.
 const std::string changedFirst = "bob\nb\nc\nd\n" + marker + "\n";
-const std::string firstChanged = banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("a") +
-                                 "输入目标ID：更改成功！当前ID为bob\n" + menu("bob");
-const std::string firstUnsaved =
-    banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("a") + "输入目标ID：" + unsaved;
+const std::string firstChanged =
+    banner() + sampleList + hyphens47 + welcome("a") + "输入目标ID：更改成功！当前ID为bob\n" + menu("bob");
+const std::string firstUnsaved = banner() + sampleList + hyphens47 + welcome("a") + "输入目标ID：" + unsaved;
 const std::string changeFirst = "1\n8\nbob\n0\n";
 const std::string denied =
     testing_support::programsUnderWine ? "Access denied" : "Permission denied";  // Wine's wording
@@ -246,14 +241,14 @@ std::map<std::string, std::string> withList(std::map<std::string, std::string> f
 const SafetyCase carefulSaves[] = {
     {"ReadOnlyAccountListIsRefused",
      [](const Scratch& scratch) {
-         scratch.write("ID.txt", sampleList);
+         scratch.write("ID.txt", sampleAccounts);
          handOver(scratch, {"ID.txt"});
          setMode(scratch, "ID.txt", 0444);
      },
      changeFirst,
      firstUnsaved,
      1,
-     {{"ID.txt", sampleList}},
+     {{"ID.txt", sampleAccounts}},
      unprivileged(),
      false,
      modeIs("ID.txt", 0444)},
@@ -270,7 +265,7 @@ const SafetyCase carefulSaves[] = {
      unprivileged()},
     {"FolderWhereNoFileCanBeMadeIsWrittenInPlace",
      [](const Scratch& scratch) {
-         scratch.write("ID.txt", sampleList);
+         scratch.write("ID.txt", sampleAccounts);
          handOver(scratch, {"ID.txt"});
          setMode(scratch, ".", 0555);
      },
@@ -282,7 +277,7 @@ const SafetyCase carefulSaves[] = {
      true},
     {"SomeoneElsesFileInAStickyFolderIsWrittenInPlace",
      [](const Scratch& scratch) {
-         scratch.write("ID.txt", sampleList);
+         scratch.write("ID.txt", sampleAccounts);
          setMode(scratch, "ID.txt", 0666);
          setMode(scratch, ".", 01777);
      },
@@ -299,7 +294,7 @@ const SafetyCase carefulSaves[] = {
      }},
     {"LinkToALongNameIsSaved",
      [](const Scratch& scratch) {
-         scratch.write(longName, sampleList);
+         scratch.write(longName, sampleAccounts);
          fs::create_symlink(longName, scratch.dir() / "ID.txt");
      },
      changeFirst,
@@ -311,7 +306,7 @@ const SafetyCase carefulSaves[] = {
      [](const Scratch& scratch) { EXPECT_TRUE(fs::is_symlink(scratch.dir() / "ID.txt")); }},
     {"SecondHardLinkSeesTheNewText",
      [](const Scratch& scratch) {
-         scratch.write("ID.txt", sampleList);
+         scratch.write("ID.txt", sampleAccounts);
          fs::create_hard_link(scratch.dir() / "ID.txt", scratch.dir() / "copy.txt");
      },
      changeFirst,
@@ -327,11 +322,11 @@ const SafetyCase carefulSaves[] = {
      interruptedAfter(std::chrono::milliseconds(300)),
      true},
     {"FileSizeLimitAtItsDefaultIsAReportedFailure",
-     accounts(sampleList),
+     accounts(sampleAccounts),
      "2\n8\n" + std::string(3000, 'x') + "\n0\n",
-     banner() + accountList({"a", "b", "c", "d", marker}) + hyphens47 + welcome("b") + "输入目标ID：" + unsaved,
+     banner() + sampleList + hyphens47 + welcome("b") + "输入目标ID：" + unsaved,
      1,
-     {{"ID.txt", sampleList}},
+     {{"ID.txt", sampleAccounts}},
      [] {
          RunOptions options = sizeLimit(1024);
          options.sizeSignalAtDefault = true;
@@ -352,7 +347,7 @@ const SafetyCase carefulSaves[] = {
      [](const Scratch& scratch) { EXPECT_TRUE(fs::is_symlink(scratch.dir() / "ID.txt")); }},
     {"LeftoversOfInterruptedSavesAreLeftAlone",
      [](const Scratch& scratch) {
-         scratch.write("ID.txt", sampleList);
+         scratch.write("ID.txt", sampleAccounts);
          for (const auto& [name, bytes] : leftovers()) scratch.write(name, bytes);
      },
      changeFirst, firstChanged, 0, withList(leftovers(), changedFirst)},
@@ -365,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(CarefulSaves, BookstoreSafety, ::testing::ValuesIn(care
 TEST(BookstoreSafety, RootKeepsTheOwnerGroupAndMode) {
     if (testing_support::programsUnderWine || getuid() != 0) GTEST_SKIP() << "needs root to set the owner up";
     Scratch scratch;
-    scratch.write("ID.txt", sampleList);
+    scratch.write("ID.txt", sampleAccounts);
     testing_support::handToUnprivileged(scratch.dir() / "ID.txt");
     fs::permissions(scratch.dir() / "ID.txt", fs::perms(04660));
     struct stat before {
@@ -422,7 +417,7 @@ std::string saveSteps(const std::string& trace) {
 TEST(BookstoreSafety, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     if (testing_support::programsUnderWine) GTEST_SKIP() << "strace follows Linux programs";
     Scratch scratch;
-    scratch.write("ID.txt", sampleList);
+    scratch.write("ID.txt", sampleAccounts);
     const fs::path traced = scratch.ioPath("traced"), trace = scratch.ioPath("trace");
     // LeakSanitizer cannot watch a program that strace traces.
     std::ofstream(traced) << "#!/bin/sh\nexport ASAN_OPTIONS=detect_leaks=0\nexec strace -f -qq -e "
@@ -444,7 +439,7 @@ TEST(BookstoreSafety, ReplacingKeepsTheLinkAndThePermissions) {
     if (testing_support::programsUnderWine) GTEST_SKIP();
     Scratch scratch;
     fs::create_directory(scratch.dir() / "real");
-    scratch.write("real/ID.txt", sampleList);
+    scratch.write("real/ID.txt", sampleAccounts);
     fs::permissions(scratch.dir() / "real/ID.txt", fs::perms(0640));
     fs::create_symlink("real/ID.txt", scratch.dir() / "ID.txt");
     const auto result = runBookstore(scratch, "2\n8\nx\n0\n");

@@ -14,7 +14,6 @@ using namespace bookstore_screens;
 using testing_support::Scratch;
 using testing_support::Step;
 
-const std::string admin = "超级管理员";
 const std::string M = menu(admin);
 const std::string hyphens24 = std::string(24, '-') + "\n";
 const std::string wrong = onErr("序号错误，请检查。\n");
@@ -180,26 +179,6 @@ const StockCase cases[] = {
      M + noSales + M + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) +
          "要操作的书籍序号是：销售的库存量是：" + onErr(shortage("190")) + sellPrompt + M + noSales + M,
      {}},
-    {"SearchMatchesWholeFieldsOnly",
-     "2\n1\nAbC\nT\n1\n1\nW\n0\n4\n张三\nn\n单片机技术及应用\nn\n9787302257611\nN\n北京大学出版社\n2\n程序设计\nabc\n00"
-     "\n0\n0\n",
-     M + addHead(Fill::before) + addPrompt + addedBook(2) + addPrompt + M + searchPrompt + offeredBook(seedBooks[0]) +
-         searchPrompt + offeredBook(seedBooks[1]) + searchPrompt + offeredPeriodical(seedPeriodicals[0]) +
-         searchPrompt + offeredPeriodical(seedPeriodicals[0]) + searchPrompt + nothingFound + searchPrompt +
-         nothingFound + searchPrompt + nothingFound + searchPrompt + M,
-     {}},
-    {"DeletingNeighboursSharedKeysAndTheLastBook",
-     "2\n1\nB3\n甲\n1\n1\n王五\n1\nB4\n乙\n2\n2\n王五\n1\nX1\n丙\n3\n3\n赵六\n2\nX1\n丁\n4\n4\n社\n0\n"
-     "4\n王五\ny\ny\nX1\nyes\n张三\ny\n李四\nY\n电脑爱好者\nn\n0\n1\n10\n2\n1\nN\n新\n1\n1\n作\n0\n1\n0\n",
-     M + addHead(Fill::before) + addPrompt + addedBook(2) + addPrompt + addedBook(3) + addPrompt + addedBook(4) +
-         addPrompt + addedPeriodical(2) + addPrompt + M + searchPrompt + offeredBook(wang3) + offeredBook(wang4) +
-         "删除成功！\n" + searchPrompt + offeredBook(sharedIsbnBook) + offeredPeriodical(sharedIsbnPeriodical) +
-         "删除成功！\n" + searchPrompt + nothingFound + searchPrompt + offeredBook(seedBooks[0]) + "删除成功！\n" +
-         searchPrompt + offeredBook(seedBooks[1]) + "删除成功！\n" + searchPrompt +
-         offeredPeriodical(seedPeriodicals[0]) + searchPrompt + M + tables({}, periodicalsAfterAdding) + M + exported +
-         M + addHead(Fill::after) + addPrompt + addedBook(0) + addPrompt + M +
-         tables({afterDeleting}, periodicalsAfterAdding) + M,
-     {{"书籍.txt", bookFile({})}, {"期刊.txt", periodicalFile(periodicalsAfterAdding)}}},
     {"EndOfInputAtADeletionAnswer", "4\n张三\n", M + searchPrompt + offeredBook(seedBooks[0]), {}},
     {"EndOfInputAtARestockQuantity",
      "5\n1\n1\n",
@@ -274,6 +253,54 @@ std::vector<Step> concat(std::initializer_list<std::vector<Step>> parts) {
 }
 
 const StockScenario scenarios[] = {
+    {"SearchMatchesWholeFieldsOnly",
+     {{"2\n", addHead(Fill::before) + addPrompt},
+      {"1\nAbC\nT\n1\n1\nW\n", addedBook(2) + addPrompt},
+      {"0\n", M},
+      {"4\n", searchPrompt},
+      {"张三\n", offeredBook(seedBooks[0])},
+      {"n\n", searchPrompt},
+      {"单片机技术及应用\n", offeredBook(seedBooks[1])},
+      {"n\n", searchPrompt},
+      {"9787302257611\n", offeredPeriodical(seedPeriodicals[0])},
+      {"N\n", searchPrompt},
+      {"北京大学出版社\n", offeredPeriodical(seedPeriodicals[0])},
+      {"2\n", searchPrompt},
+      {"程序设计\n", nothingFound + searchPrompt},
+      {"abc\n", nothingFound + searchPrompt},
+      {"00\n", nothingFound + searchPrompt},
+      {"0\n", M},
+      {"0\n", ""}},
+     {}},
+    {"DeletingNeighboursSharedKeysAndTheLastBook",
+     {{"2\n", addHead(Fill::before) + addPrompt},
+      {"1\nB3\n甲\n1\n1\n王五\n", addedBook(2) + addPrompt},
+      {"1\nB4\n乙\n2\n2\n王五\n", addedBook(3) + addPrompt},
+      {"1\nX1\n丙\n3\n3\n赵六\n", addedBook(4) + addPrompt},
+      {"2\nX1\n丁\n4\n4\n社\n", addedPeriodical(2) + addPrompt},
+      {"0\n", M},
+      {"4\n", searchPrompt},
+      {"王五\n", offeredBook(wang3)},
+      {"y\n", offeredBook(wang4)},
+      {"y\n", "删除成功！\n" + searchPrompt},
+      {"X1\n", offeredBook(sharedIsbnBook)},
+      // "yes" answers both offers; its "s" is the next search word.
+      {"yes\n", offeredPeriodical(sharedIsbnPeriodical) + "删除成功！\n" + searchPrompt + nothingFound + searchPrompt},
+      {"张三\n", offeredBook(seedBooks[0])},
+      {"y\n", "删除成功！\n" + searchPrompt},
+      {"李四\n", offeredBook(seedBooks[1])},
+      {"Y\n", "删除成功！\n" + searchPrompt},
+      {"电脑爱好者\n", offeredPeriodical(seedPeriodicals[0])},
+      {"n\n", searchPrompt},
+      {"0\n", M},
+      {"1\n", tables({}, periodicalsAfterAdding) + M},
+      {"10\n", exported + M},
+      {"2\n", addHead(Fill::after) + addPrompt},
+      {"1\nN\n新\n1\n1\n作\n", addedBook(0) + addPrompt},
+      {"0\n", M},
+      {"1\n", tables({afterDeleting}, periodicalsAfterAdding) + M},
+      {"0\n", ""}},
+     {{"书籍.txt", bookFile({})}, {"期刊.txt", periodicalFile(periodicalsAfterAdding)}}},
     {"KindMenusFollowTheSharedAdjustment",
      {{"2\n", addHead(Fill::before) + addPrompt},
       {"0\n", M},

@@ -56,11 +56,9 @@ TEST_P(BookstoreAtTerminal, ShowsTheScreen) {
         EXPECT_FALSE(scratch.has("ID.txt"));
 }
 
-const std::string admin = "超级管理员";
 const std::string menuPrompt = "请输入操作序号：";
 const std::string loginPrompt = "请选择要登录的账户：";
 const std::string newIdPrompt = "请输入新账户的ID：";
-const std::string sampleList = accountList({"a", "b", "c", "d", "选此项以新建账户"});
 const std::string created = "新建账户成功并已写入账户列表！您现在拥有所有权限。\n" + hyphens47;
 const std::string clearScreen = "\x1b[H\x1b[2J\x1b[3J";
 const std::string searchPrompt = "请输入作者名、出版社名、期刊名、书名或ISBN号（输入0返回主菜单）：";
