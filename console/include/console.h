@@ -32,21 +32,24 @@ void pause();
 // careful editor saves:
 // - It succeeds exactly where opening the file for output would, and fails
 //   where that would: a read-only file, a folder, a link loop. On failure
-//   cause holds the system's reason, the file is as it was and no temporary
-//   file is left.
+//   cause holds the system's reason and no temporary file is left; the file
+//   is as it was, unless it was being written in place (below).
 // - Where renaming a new file over the old one keeps everything about it, the
-//   text goes to a temporary file in the same folder, created exclusively and
-//   synced, which is then renamed over the name, and the folder is synced:
-//   the name never holds part of a text, whatever happens meanwhile. The
-//   ending signals (POSIX) or console events (Windows) wait for the save.
+//   text goes to a hidden temporary file in the same folder, created
+//   exclusively and synced, which is then renamed over the name, and the
+//   folder is synced (Windows: the move is written through): the name never
+//   holds part of a text, whatever happens meanwhile. The ending signals
+//   (POSIX) or console events (Windows) wait for the save.
 // - Elsewhere the file is written in place, as the open-for-output would:
 //   a file with a second hard link, and on POSIX one whose owner or group the
 //   user cannot give a new file, one in a folder where no file can be made or
-//   renamed over it, a device or a FIFO. A failure there can leave the file part written.
-// A name that is a link keeps its link; the file it leads to is the one
-// saved. A replaced file keeps its permissions, owner and group (POSIX) or
-// its attributes (Windows); ACLs and extended attributes are not carried over.
-// On Windows, a file another program holds open is waited for about a second.
+//   renamed over it, a device or a FIFO (whose open may wait for a reader,
+//   with the ending signals free). A failure there can leave it part written.
+// On POSIX a name that is a link keeps its link; the file it leads to is the
+// one saved. A replaced file keeps its permissions, owner and group (POSIX)
+// or its attributes (Windows); ACLs and extended attributes are not carried
+// over. On Windows, a file another program holds open is waited for about a
+// second.
 bool replaceFile(const std::string& name, const std::string& text, std::string& cause);
 
 // Whether the file called name can be read: missing (nothing by that name,
