@@ -15,8 +15,8 @@ const std::string newAccountMarker = "选此项以新建账户";
 const char* const defaultAccount = "超级管理员";
 
 // An ID.txt that is there but could not be opened or read (no permission, a
-// folder, a link loop, a read error) is never overwritten with the default account's
-// empty slots.
+// folder, a link loop, a read error) is never overwritten with the default
+// account's empty slots.
 bool listUnreadable = false;
 
 // Every use of the shared stream starts from a fresh stream's state, whatever

@@ -207,14 +207,19 @@ RunOptions interruptedAfter(std::chrono::milliseconds wait) {
     return options;
 }
 
-// The folder and the names in it, handed to the ordinary user the program runs as.
-void handOver(const Scratch& scratch, std::initializer_list<const char*> names) {
-    testing_support::handToUnprivileged(scratch.dir());
-    for (const char* name : names) testing_support::handToUnprivileged(scratch.pathOf(name));
-}
-
 void setMode(const Scratch& scratch, const char* name, unsigned mode) {
     fs::permissions(scratch.pathOf(name), fs::perms(mode));
+}
+
+// name holding bytes, it and the folder handed to the ordinary user the
+// program runs as, then modeOf (the file or ".", the folder) given mode.
+std::function<void(const Scratch&)> handedOver(const char* name, std::string bytes, const char* modeOf, unsigned mode) {
+    return [=](const Scratch& scratch) {
+        scratch.write(name, bytes);
+        testing_support::handToUnprivileged(scratch.dir());
+        testing_support::handToUnprivileged(scratch.pathOf(name));
+        setMode(scratch, modeOf, mode);
+    };
 }
 
 std::function<void(const Scratch&)> modeIs(const char* name, unsigned mode) {
@@ -240,11 +245,7 @@ std::map<std::string, std::string> withList(std::map<std::string, std::string> f
 
 const SafetyCase carefulSaves[] = {
     {"ReadOnlyAccountListIsRefused",
-     [](const Scratch& scratch) {
-         scratch.write("ID.txt", sampleAccounts);
-         handOver(scratch, {"ID.txt"});
-         setMode(scratch, "ID.txt", 0444);
-     },
+     handedOver("ID.txt", sampleAccounts, "ID.txt", 0444),
      changeFirst,
      firstUnsaved,
      1,
@@ -253,22 +254,14 @@ const SafetyCase carefulSaves[] = {
      false,
      modeIs("ID.txt", 0444)},
     {"ReadOnlyExportIsRefused",
-     [](const Scratch& scratch) {
-         scratch.write("书籍.txt", "old\n");
-         handOver(scratch, {"书籍.txt"});
-         setMode(scratch, "书籍.txt", 0444);
-     },
+     handedOver("书籍.txt", "old\n", "书籍.txt", 0444),
      "10\n0\n",
      banner() + missing + welcome(admin) + onErr(cannotWrite("书籍.txt", denied)) + M,
      0,
      {{"书籍.txt", "old\n"}, {"期刊.txt", periodicalFile(seedPeriodicals)}},
      unprivileged()},
     {"FolderWhereNoFileCanBeMadeIsWrittenInPlace",
-     [](const Scratch& scratch) {
-         scratch.write("ID.txt", sampleAccounts);
-         handOver(scratch, {"ID.txt"});
-         setMode(scratch, ".", 0555);
-     },
+     handedOver("ID.txt", sampleAccounts, ".", 0555),
      changeFirst,
      firstChanged,
      0,

@@ -141,8 +141,8 @@ Attempt replaceThroughTemporary(const std::string& path, const std::string& byte
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return failedOr(errno == EACCES || errno == EPERM || errno == ENAMETOOLONG);
     Attempt attempt = takeOver(fd, old);
-    if (attempt == Attempt::done && !(writeAll(fd, bytes) && fsync(fd) == 0)) attempt = Attempt::failed;
-    if (!closeAfter(fd, attempt == Attempt::done) && attempt == Attempt::done) attempt = Attempt::failed;
+    const bool written = attempt == Attempt::done && writeAll(fd, bytes) && fsync(fd) == 0;
+    if (!closeAfter(fd, written) && attempt == Attempt::done) attempt = Attempt::failed;
     if (attempt == Attempt::done && rename(temporary.c_str(), path.c_str()) != 0)
         attempt = failedOr(errno == EPERM || errno == EACCES);  // a sticky folder, someone else's file
     if (attempt == Attempt::done) {

@@ -31,8 +31,8 @@ extern "C" void restoreModeAndDie(int signal) {
 extern "C" void stopAndResume(int signal) {
     const int savedErrno = errno;
     tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
-    struct sigaction stopping {
-    }, previous;
+    struct sigaction stopping {};
+    struct sigaction previous;
     stopping.sa_handler = SIG_DFL;
     sigemptyset(&stopping.sa_mask);
     sigaction(signal, &stopping, &previous);

@@ -27,14 +27,16 @@ BOOL WINAPI waitForTheSave(DWORD) {
 class SaveInProgress {
 public:
     SaveInProgress() {
-        static const bool watching = SetConsoleCtrlHandler(waitForTheSave, TRUE);
-        (void)watching;
+        [[maybe_unused]] static const bool watching = SetConsoleCtrlHandler(waitForTheSave, TRUE);
         AcquireSRWLockExclusive(&saving);
     }
     ~SaveInProgress() { ReleaseSRWLockExclusive(&saving); }
     SaveInProgress(const SaveInProgress&) = delete;
     SaveInProgress& operator=(const SaveInProgress&) = delete;
 };
+
+// Opened so as not to stand in anyone else's way.
+constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A Windows text file: every line ends in CR LF.
 std::string withCrLf(const std::string& text) {
@@ -96,8 +98,8 @@ bool closeAfter(HANDLE file, bool sofar) {
 HANDLE openForWriting(const std::wstring& target) {
     HANDLE file = INVALID_HANDLE_VALUE;
     retryWhileHeld([&] {
-        file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = CreateFileW(target.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
         return file != INVALID_HANDLE_VALUE;
     });
     return file;
@@ -179,8 +181,8 @@ FileState fileState(const std::string& name) {
                                                                               : FileState::unreadable;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileState::unreadable;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FileState::unreadable;
     CloseHandle(file);
     return FileState::readable;
