@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "catalogue.h"
-#include "console.h"
+#include "files.h"
 #include "input.h"
 
 namespace {
@@ -74,7 +74,7 @@ void useDefaultAccount() {
 void login() {
     openForReading(catalogue.dataFile, accountFile);
     const bool listed = catalogue.dataFile.is_open() && readAccountList();
-    listUnreadable = !listed && console::fileState(accountFile) != console::FileState::missing;
+    listUnreadable = !listed && platform::fileState(accountFile) != platform::FileState::missing;
     if (!listed) {
         useDefaultAccount();
         return;
@@ -98,7 +98,7 @@ void saveAccounts() {
     std::ostringstream list;
     for (const auto& slot : catalogue.AccountList) list << slot << std::endl;
     std::string cause;
-    if (listUnreadable || !console::replaceFile(accountFile, list.str(), cause)) {
+    if (listUnreadable || !platform::replaceFile(accountFile, list.str(), cause)) {
         std::cerr << "未检测到账户列表文件ID.txt！保存失败。" << std::endl;
         std::exit(1);
     }

@@ -22,14 +22,8 @@ const char* const valuePrompt = "输入修改后的信息：";
 
 template <typename Record>
 void editTitle(const Shelf<Record>& shelf, const EditingWords& words) {
-    words.listTable();
-    std::cout << words.numberPrompt;
-    // A typed entry that is not a number is a wrong number here.
-    Record* record = shelf.numbered(readInt().value_or(0));
-    if (!record) {
-        std::cerr << "序号错误，请检查。" << std::endl;
-        return;
-    }
+    Record* record = pickTitle(shelf, words.listTable, words.numberPrompt);
+    if (!record) return;
     std::cout << words.fieldMenu << std::endl;
     std::cout << "要修改的信息是：";
     switch (readInt().value_or(0)) {  // anything but 1 to 5 changes nothing, silently

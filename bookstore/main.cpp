@@ -1,8 +1,8 @@
-#include "console.h"
 #include "store.h"
+#include "terminal.h"
 
 int main() {
-    console::init();
+    platform::init();
     enterStore();
     return 0;
 }

@@ -54,13 +54,8 @@ const ScreenWords selling{">>>>>>>>>>销售书刊<<<<<<<<<<",
 
 template <typename Record>
 void actOnTitle(const Shelf<Record>& shelf, const KindWords& words, const ScreenWords& screen) {
-    words.listTable();
-    std::cout << words.numberPrompt;
-    Record* record = shelf.numbered(readInt().value_or(0));  // not a number: a wrong number
-    if (!record) {
-        std::cerr << "序号错误，请检查。" << std::endl;
-        return;
-    }
+    Record* record = pickTitle(shelf, words.listTable, words.numberPrompt);
+    if (!record) return;
     screen.act(*record, askInt(words.quantityPrompt, [&](int quantity) { return screen.fits(*record, quantity); }));
 }
 

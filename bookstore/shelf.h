@@ -3,9 +3,11 @@
 // once over a Shelf and the public functions of operations.h pick the kind.
 #pragma once
 
+#include <iostream>
 #include <utility>
 
 #include "catalogue.h"
+#include "input.h"
 
 template <typename Record>
 struct Shelf {
@@ -18,6 +20,17 @@ struct Shelf {
     // Title number n of the tables (1 to count), or nullptr.
     Record* numbered(int n) const { return n >= 1 && n <= count ? &records[n - 1] : nullptr; }
 };
+
+// The kind's table listed, then a title picked by its number; a number that
+// names none (or no number) is told as such and gives nullptr.
+template <typename Record>
+Record* pickTitle(const Shelf<Record>& shelf, void (*listTable)(), const char* numberPrompt) {
+    listTable();
+    std::cout << numberPrompt;
+    Record* record = shelf.numbered(readInt().value_or(0));
+    if (!record) std::cerr << "序号错误，请检查。" << std::endl;
+    return record;
+}
 
 inline Shelf<Book> bookShelf() { return {catalogue.books, catalogue.bookCount}; }
 inline Shelf<Periodical> periodicalShelf() { return {catalogue.periodicals, catalogue.periodicalCount}; }

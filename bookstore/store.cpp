@@ -5,9 +5,9 @@
 
 #include "accounts.h"
 #include "catalogue.h"
-#include "console.h"
 #include "input.h"
 #include "operations.h"
+#include "terminal.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ MenuExit storeMenu() {
         case 6: sellTitles(); break;
         case 7: salesReport(); break;
         case 8: changeAccountId(); break;
-        case 9: console::clearScreen(); return MenuExit::switchAccount;
+        case 9: platform::clearScreen(); return MenuExit::switchAccount;
         case 10: exportStock(); break;
         default: reportInvalidValue();
         }

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "console.h"
+#include "terminal.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void showRouteMenu() {
 
 void GameMenu::mainMenu(Graph graph) {
     for (;;) {
-        console::clearScreen();
+        platform::clearScreen();
         showMainMenu(graph);
         switch (readChoice()) {
         case 0: std::exit(0);
@@ -54,7 +54,7 @@ void GameMenu::mainMenu(Graph graph) {
 
 void GameMenu::routeMenu(Graph graph) {
     for (;;) {
-        console::clearScreen();
+        platform::clearScreen();
         showRouteMenu();
         switch (readChoice()) {
         case 0: return;

@@ -23,6 +23,11 @@ struct Edge {
 // A map holds at most this many castles.
 constexpr int maxCastles = 100;
 
+// Every game starts at the first castle and is won at the goal; a player may
+// name the castles from the one to the other.
+constexpr char startCastle = 'A';
+constexpr char goalCastle = 'P';
+
 class Graph {
 public:
     // Filled by the loader by file position; read by letter - 'A' and, in

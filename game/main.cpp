@@ -1,9 +1,9 @@
-#include "console.h"
 #include "game_menu.h"
 #include "map_loader.h"
+#include "terminal.h"
 
 int main() {
-    console::init();
+    platform::init();
     Graph g;
     readMap(g);
     GameMenu game;

@@ -6,7 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "console.h"
+#include "files.h"
+#include "terminal.h"
 
 namespace {
 
@@ -142,11 +143,11 @@ void readItems(Graph& graph, MapReader& reader) {
 
 void readMap(Graph& graph) {
     std::ifstream mapFile;
-    if (console::fileState("map.txt") == console::FileState::readable) mapFile.open("map.txt");
+    if (platform::fileState("map.txt") == platform::FileState::readable) mapFile.open("map.txt");
     const bool read = mapFile.is_open() && readMap(graph, mapFile);
     if (!mapFile.is_open() || mapFile.bad()) std::cerr << "打开文件错误！" << std::endl;
     // The menu clears the screen first: a person gets to read what went wrong.
-    if (!read && console::interactive()) console::pause();
+    if (!read && platform::interactive()) platform::pause();
 }
 
 bool readMap(Graph& graph, std::istream& mapFile) {

@@ -1,8 +1,8 @@
 #include <iostream>
 #include <optional>
 
-#include "console.h"
 #include "game_menu.h"
+#include "terminal.h"
 #include "warrior.h"
 
 namespace {
@@ -31,7 +31,8 @@ std::optional<char> askDestination(const Graph& graph, char position) {
     const bool passed =
         readDestination(des) &&
         askUntilPassed(
-            des, [](char d) { return d < 'A' || d > 'P'; }, [](char) { std::cout << "没有该城堡，请重新输入："; }) &&
+            des, [](char d) { return d < startCastle || d > goalCastle; },
+            [](char) { std::cout << "没有该城堡，请重新输入："; }) &&
         askUntilPassed(
             des, [&](char d) { return d == position; }, [](char) { std::cout << "不可以停下不走！请重新输入："; }) &&
         askUntilPassed(
@@ -42,7 +43,7 @@ std::optional<char> askDestination(const Graph& graph, char position) {
 
 // No entry could pass the tests from a castle without a road to another of A to P.
 bool hasWayOut(const Graph& graph, char position) {
-    for (char c = 'A'; c <= 'P'; ++c)
+    for (char c = startCastle; c <= goalCastle; ++c)
         if (graph.hasEdge(c, position)) return true;
     return false;
 }
@@ -50,25 +51,25 @@ bool hasWayOut(const Graph& graph, char position) {
 void endGame(const Warrior& warrior) {
     if (warrior.isDead()) std::cout << "游戏失败，不要灰心，重新再来！" << std::endl;
     if (warrior.hasWon()) {
-        console::clearScreen();
+        platform::clearScreen();
         std::cout << std::endl << "游戏胜利！感谢游玩！最终勇者状态：" << std::endl;
         warrior.printStatus();
     }
-    console::pause();
+    platform::pause();
 }
 
 }  // namespace
 
 void GameMenu::play(Graph graph) {
     Warrior warrior;
-    console::clearScreen();
+    platform::clearScreen();
     while (!warrior.isDead() && !warrior.hasWon()) {
         const char position = warrior.getPosition();
         std::cout << "当前在城堡 " << position << " , 可去的城堡如下：" << std::endl;
         graph.printNeighbors(position);
         if (!hasWayOut(graph, position)) {
             std::cout << "这里没有通往A到P中其他城堡的路，游戏无法继续。" << std::endl;
-            console::pause();
+            platform::pause();
             return;
         }
         const auto des = askDestination(graph, position);

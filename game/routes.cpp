@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "console.h"
 #include "game_menu.h"
 #include "routes.h"
+#include "terminal.h"
 #include "warrior.h"
 
 namespace {
@@ -81,7 +81,7 @@ void Graph::searchBestHp(char start) {
 // The walk is determined by the castle it stands on, so standing again
 // where it stood before would repeat forever.
 void printBestWealthWalk(Graph& graph) {
-    char cur_pos = 'A';
+    char cur_pos = startCastle;
     long long total = 0;
     std::set<char> stood{cur_pos};
     std::cout << cur_pos;
@@ -95,16 +95,16 @@ void printBestWealthWalk(Graph& graph) {
         total += graph.getWealth(cur_pos);
         std::cout << arrow << cur_pos;
     }
-    std::cout << arrow << 'P' << std::endl << "最高财富值：" << total << std::endl;
+    std::cout << arrow << goalCastle << std::endl << "最高财富值：" << total << std::endl;
 }
 
 void GameMenu::showBestHp(Graph graph) {
     std::cout << "最佳生命值路径结果如下：" << std::endl;
-    graph.searchBestHp('A');
-    console::pause();
+    graph.searchBestHp(startCastle);
+    platform::pause();
 }
 
 void GameMenu::showBestWealth(Graph graph) {
     printBestWealthWalk(graph);
-    console::pause();
+    platform::pause();
 }

@@ -52,14 +52,20 @@ inline std::string menu(const std::string& user) {
            "请输入操作序号：";
 }
 
+// The default account's main menu, which most screens return to.
+inline const std::string M = menu(admin);
+
 inline std::string welcome(const std::string& user) {
     return user + "，欢迎您登陆管理系统！所有权限已开启。\n" + menu(user);
 }
 
 inline const std::string missingAccounts =
     "未检测到预置账户列表文件ID.txt，请查看源代码末端的注释，现已使用默认测试账户登录。\n";
+// The same as an error line, as a screen marks it.
+inline const std::string missing = onErr(missingAccounts);
 inline const std::string refused = "该账户不存在！程序将退出。\n";
 inline const std::string invalidValue = "非法值，请重新输入。\n";
+inline const std::string invalid = onErr(invalidValue);  // as an error line
 
 // Where a padded field gets its spaces: after the text on the console once a
 // table has added the left flag; before it in the export files, before the

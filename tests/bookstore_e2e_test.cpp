@@ -10,13 +10,8 @@
 namespace {
 
 using namespace bookstore_screens;
+using testing_support::repeated;
 using testing_support::Scratch;
-
-std::string repeat(const std::string& text, int times) {
-    std::string all;
-    while (times-- > 0) all += text;
-    return all;
-}
 
 enum class AccountFile { missing, linkIntoMissingFolder };
 
@@ -54,10 +49,7 @@ TEST_P(BookstoreSession, MatchesTranscript) {
     }
 }
 
-const std::string loggedIn = sampleList + hyphens47;
-
-const std::string missing = onErr(missingAccounts);
-const std::string invalid = onErr(invalidValue);
+const std::string sampleLogin = sampleList + hyphens47;  // the sample list, one account chosen
 
 const SessionCase sessions[] = {
     {"NoAccountFileLogsInTheDefaultAccount", std::nullopt, "0\n", banner() + missing + welcome(admin), 0, std::nullopt},
@@ -79,26 +71,26 @@ const SessionCase sessions[] = {
     {"EndOfInputAtNewIdSavesNothing", sampleAccounts, "5\n", banner() + sampleList + "请输入新账户的ID：", 0,
      sampleAccounts},
     {"ChangeIdOfSlotTwo", sampleAccounts, "2\n8\nx\n0\n",
-     banner() + loggedIn + welcome("b") + "输入目标ID：更改成功！当前ID为x\n" + menu("x"), 0,
+     banner() + sampleLogin + welcome("b") + "输入目标ID：更改成功！当前ID为x\n" + menu("x"), 0,
      "a\nx\nc\nd\n" + marker + "\n"},
     {"ChangeIdOfDefaultAccountCreatesFile", std::nullopt, "8\nroot\n0\n",
      banner() + missing + welcome(admin) + "输入目标ID：更改成功！当前ID为root\n" + menu("root"), 0, "\n\n\n\n\n"},
     {"EndOfInputAtNewIdOfItemEight", std::nullopt, "8\n", banner() + missing + welcome(admin) + "输入目标ID：", 0,
      std::nullopt},
     {"SwitchAccountReadsTheListAgain", sampleAccounts, "2\n8\nx\n9\n2\n0\n",
-     banner() + loggedIn + welcome("b") + "输入目标ID：更改成功！当前ID为x\n" + menu("x") + "\f" + banner() +
+     banner() + sampleLogin + welcome("b") + "输入目标ID：更改成功！当前ID为x\n" + menu("x") + "\f" + banner() +
          accountList({"a", "x", "c", "d", marker}) + hyphens47 + welcome("x"),
      0, "a\nx\nc\nd\n" + marker + "\n"},
     {"SwitchedMenuStillEndsOnZero", sampleAccounts, "1\n9\n3\n0\n",
-     banner() + loggedIn + welcome("a") + "\f" + banner() + loggedIn + welcome("c"), 0, sampleAccounts},
+     banner() + sampleLogin + welcome("a") + "\f" + banner() + sampleLogin + welcome("c"), 0, sampleAccounts},
     {"InvalidMenuNumbersAskAgain", std::nullopt, "11\n-1\nabc def\n99999999999\n0\n",
-     banner() + missing + welcome(admin) + repeat(invalid + menu(admin), 4), 0, std::nullopt},
+     banner() + missing + welcome(admin) + repeated(invalid + menu(admin), 4), 0, std::nullopt},
     {"EndOfInputAtMainMenuEndsQuietly", std::nullopt, "", banner() + missing + welcome(admin), 0, std::nullopt},
     {"KindMenuForAddingAsksAgainOnInvalidKinds", std::nullopt, "2\n3\nq\n-1\n0\n0\n",
      banner() + missing + welcome(admin) +
          ">>>>>>>>>>增加书刊<<<<<<<<<<\n            1.书籍类\n            2.期刊类\n        0.退出该操作\n" +
-         "要对哪类进行增加操作（输入0返回主菜单）:" + repeat(invalid + "要对哪类进行增加操作（输入0返回主菜单）:", 3) +
-         menu(admin),
+         "要对哪类进行增加操作（输入0返回主菜单）:" +
+         repeated(invalid + "要对哪类进行增加操作（输入0返回主菜单）:", 3) + menu(admin),
      0, std::nullopt},
     {"KindMenuForEditingEndsOnInput", std::nullopt, "3\n7\n",
      banner() + missing + welcome(admin) +

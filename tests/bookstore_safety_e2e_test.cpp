@@ -26,9 +26,6 @@ using testing_support::RunOptions;
 using testing_support::Scratch;
 namespace fs = std::filesystem;
 
-const std::string M = menu(admin);
-const std::string missing = onErr(missingAccounts);
-const std::string invalid = onErr(invalidValue);
 const std::string longId(6000, 'x');  // more than the 4096 bytes a file may grow to here
 const std::string tooLarge = "File too large";
 
@@ -74,22 +71,9 @@ TEST_P(BookstoreSafety, KeepsEveryFileWhole) {
 auto accounts(const std::string& list) {
     return [list](const Scratch& scratch) { scratch.write("ID.txt", list); };
 }
-auto noAccounts() {
-    return [](const Scratch&) {};
-}
 
 const std::string longFirst = "manager_account_01\nb\nc\nd\n" + marker + "\n";
 const std::string longFirstList = accountList({"manager_account_01", "b", "c", "d", marker});
-
-std::string restockScreen(const std::string& quantities, const std::string& after) {
-    return restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) + "要操作的书籍编号是：" + quantities +
-           after + restockPrompt + M;
-}
-const std::string restockQuantity = "要增加的库存量是：";
-std::string restocked(const std::string& stock) { return "库存增加成功！目前库存为：" + stock + "\n"; }
-
-const std::vector<Title> pricedHigh = seedBooksWith(0, &Title::price, "1e+308");
-const std::string sellQuantity = "销售的库存量是：";
 
 const SafetyCase cases[] = {
     // A failed export used to leave its field width on the shared stream: the
@@ -140,45 +124,6 @@ const SafetyCase cases[] = {
      banner() + missing + welcome(admin) + "输入目标ID：" + unsaved,
      1,
      {{"ID.txt", ""}}},
-    {"RestockPastTheLargestStockIsAskedAgain",
-     noAccounts(),
-     "5\n1\n1\n2147483647\n2147483457\n0\n0\n",
-     banner() + missing + welcome(admin) +
-         restockScreen(restockQuantity + invalid + restockQuantity, restocked("2147483647")),
-     0,
-     {}},
-    {"StockReachesTheSmallestAndNoFurther",
-     noAccounts(),
-     "5\n1\n1\n-190\n1\n1\n-2147483648\n1\n1\n-1\n1\n0\n0\n",
-     banner() + missing + welcome(admin) + restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) +
-         "要操作的书籍编号是：" + restockQuantity + restocked("0") + restockPrompt +
-         bookTable(seedBooksWith(0, &Title::stock, "0")) + "要操作的书籍编号是：" + restockQuantity +
-         restocked("-2147483648") + restockPrompt + bookTable(seedBooksWith(0, &Title::stock, "-2147483648")) +
-         "要操作的书籍编号是：" + restockQuantity + invalid + restockQuantity + restocked("-2147483647") +
-         restockPrompt + M,
-     0,
-     {}},
-    {"RefundThatWouldWrapIsAskedAgain",
-     noAccounts(),
-     "6\n1\n1\n-2147483648\n-2147483457\n0\n0\n",
-     banner() + missing + welcome(admin) + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) +
-         "要操作的书籍序号是：" + sellQuantity + invalid + sellQuantity + sold("2147483647", "-5.36871e+10") +
-         sellPrompt + M,
-     0,
-     {}},
-    {"SaleThatIsNotANumberIsAskedAgain",
-     noAccounts(),
-     "3\n1\n1\n5\n1e308\n0\n6\n1\n1\n10\n1\n1\n1\n1\n1\n",
-     banner() + missing + welcome(admin) + editHead(Fill::before) + editPrompt + bookTable(seedBooks) +
-         "要操作的书籍编号是：1.ISBN\t2.书籍名称\t3.作者\t4.库存量\t5.价格\t0."
-         "放弃修改\n要修改的信息是：输入修改后的信息：" +
-         titleRow(pricedHigh[0]) + "修改成功！\n" + editPrompt + M + sellHead(Fill::after) + sellPrompt +
-         bookTable(pricedHigh) + "要操作的书籍序号是：" + sellQuantity + invalid + sellQuantity +
-         sold("189", "1e+308") + sellPrompt +
-         bookTable({{"9787302257646", "程序设计基础", "张三", "1e+308", "189"}, seedBooks[1]}) +
-         "要操作的书籍序号是：" + sellQuantity + invalid + sellQuantity + invalid + sellQuantity,
-     0,
-     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, BookstoreSafety, ::testing::ValuesIn(cases),
@@ -230,19 +175,6 @@ std::function<void(const Scratch&)> modeIs(const char* name, unsigned mode) {
     };
 }
 
-const std::string longName(250, 'n');
-
-// Leftovers of saves that were interrupted, under every name a save might pick.
-std::map<std::string, std::string> leftovers() {
-    std::map<std::string, std::string> names{{".ID.txt.Ab12Cd", "left\n"}, {".ID.txt.XXXXXX", "left\n"}};
-    for (int id = 0; id <= 1024; id += 4) names["ID.txt." + std::to_string(id) + ".tmp"] = "left\n";
-    return names;
-}
-std::map<std::string, std::string> withList(std::map<std::string, std::string> files, const std::string& list) {
-    files["ID.txt"] = list;
-    return files;
-}
-
 const SafetyCase carefulSaves[] = {
     {"ReadOnlyAccountListIsRefused",
      handedOver("ID.txt", sampleAccounts, "ID.txt", 0444),
@@ -253,6 +185,16 @@ const SafetyCase carefulSaves[] = {
      unprivileged(),
      false,
      modeIs("ID.txt", 0444)},
+    // Its save would write the default account's list over it.
+    {"UnreadableAccountListIsNeverOverwritten",
+     handedOver("ID.txt", sampleAccounts, "ID.txt", 0200),
+     "8\nbob\n0\n",
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved,
+     1,
+     {{"ID.txt", sampleAccounts}},
+     unprivileged(),
+     true,
+     modeIs("ID.txt", 0200)},
     {"ReadOnlyExportIsRefused",
      handedOver("书籍.txt", "old\n", "书籍.txt", 0444),
      "10\n0\n",
@@ -260,52 +202,6 @@ const SafetyCase carefulSaves[] = {
      0,
      {{"书籍.txt", "old\n"}, {"期刊.txt", periodicalFile(seedPeriodicals)}},
      unprivileged()},
-    {"FolderWhereNoFileCanBeMadeIsWrittenInPlace",
-     handedOver("ID.txt", sampleAccounts, ".", 0555),
-     changeFirst,
-     firstChanged,
-     0,
-     {{"ID.txt", changedFirst}},
-     unprivileged(),
-     true},
-    {"SomeoneElsesFileInAStickyFolderIsWrittenInPlace",
-     [](const Scratch& scratch) {
-         scratch.write("ID.txt", sampleAccounts);
-         setMode(scratch, "ID.txt", 0666);
-         setMode(scratch, ".", 01777);
-     },
-     changeFirst,
-     firstChanged,
-     0,
-     {{"ID.txt", changedFirst}},
-     unprivileged(),
-     true,
-     [](const Scratch& scratch) {
-         struct stat status {};
-         ASSERT_EQ(stat((scratch.dir() / "ID.txt").c_str(), &status), 0);
-         EXPECT_EQ(status.st_uid, getuid());
-     }},
-    {"LinkToALongNameIsSaved",
-     [](const Scratch& scratch) {
-         scratch.write(longName, sampleAccounts);
-         fs::create_symlink(longName, scratch.dir() / "ID.txt");
-     },
-     changeFirst,
-     firstChanged,
-     0,
-     {{"ID.txt", ""}, {longName, changedFirst}},
-     {},
-     true,
-     [](const Scratch& scratch) { EXPECT_TRUE(fs::is_symlink(scratch.dir() / "ID.txt")); }},
-    {"SecondHardLinkSeesTheNewText",
-     [](const Scratch& scratch) {
-         scratch.write("ID.txt", sampleAccounts);
-         fs::create_hard_link(scratch.dir() / "ID.txt", scratch.dir() / "copy.txt");
-     },
-     changeFirst,
-     firstChanged,
-     0,
-     {{"ID.txt", changedFirst}, {"copy.txt", changedFirst}}},
     {"FifoWithoutAReaderGivesWayToCtrlC",
      [](const Scratch& scratch) { ASSERT_EQ(mkfifo((scratch.dir() / "书籍.txt").c_str(), 0644), 0); },
      "10\n0\n",
@@ -338,12 +234,6 @@ const SafetyCase carefulSaves[] = {
      {},
      true,
      [](const Scratch& scratch) { EXPECT_TRUE(fs::is_symlink(scratch.dir() / "ID.txt")); }},
-    {"LeftoversOfInterruptedSavesAreLeftAlone",
-     [](const Scratch& scratch) {
-         scratch.write("ID.txt", sampleAccounts);
-         for (const auto& [name, bytes] : leftovers()) scratch.write(name, bytes);
-     },
-     changeFirst, firstChanged, 0, withList(leftovers(), changedFirst)},
 };
 
 INSTANTIATE_TEST_SUITE_P(CarefulSaves, BookstoreSafety, ::testing::ValuesIn(carefulSaves),
@@ -405,25 +295,63 @@ std::string saveSteps(const std::string& trace) {
     return steps;
 }
 
+// The bookstore's system calls while it saves ID.txt, as strace shows them.
+std::string tracedSave(const Scratch& scratch) {
+    const fs::path traced = scratch.ioPath("traced"), trace = scratch.ioPath("trace");
+    // LeakSanitizer cannot watch a program that strace traces.
+    std::ofstream(traced) << "#!/bin/sh\nexport ASAN_OPTIONS=detect_leaks=0\nexec strace -f -qq -e "
+                             "trace=openat,write,fsync,fdatasync,ftruncate,fallocate,close,rename,renameat,"
+                             "renameat2 -o '"
+                          << trace.string() << "' '" << BOOKSTORE_EXE << "'\n";
+    fs::permissions(traced, fs::perms(0755));
+    const auto result = testing_support::runProgram(traced.string(), scratch, changeFirst);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(scratch.read("ID.txt"), changedFirst);
+    std::ifstream in(trace);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The steps of a save written in place, on the descriptor ID.txt was opened
+// for writing with: "truncate", "write", "sync", "close".
+std::string inPlaceSteps(const std::string& trace) {
+    static const std::regex opened(R"re(openat\(AT_FDCWD, "ID\.txt", O_WRONLY[^)]*\) = (\d+))re");
+    static const std::regex call(R"re((write|fsync|ftruncate|fallocate|close)\((\d+)[,)])re");
+    static const std::map<std::string, std::string> names{
+        {"write", "write"}, {"fsync", "sync"}, {"ftruncate", "truncate"}, {"fallocate", "reserve"}, {"close", "close"}};
+    std::string steps, fd = "-";
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, opened)) {
+            fd = m[1];
+        } else if (std::regex_search(line, m, call) && m[2] == fd) {
+            const std::string& step = names.at(m[1]);
+            if (!(step == "write" && steps.size() >= 5 && steps.substr(steps.size() - 5) == "write"))
+                steps += (steps.empty() ? "" : ", ") + step;
+            if (step == "close") fd = "-";
+        }
+    }
+    return steps;
+}
+
 // The order that makes a save last through a crash: the new text is on disk
 // before the rename, and the rename is on disk before the save is told done.
 TEST(BookstoreSafety, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     if (testing_support::programsUnderWine) GTEST_SKIP() << "strace follows Linux programs";
     Scratch scratch;
     scratch.write("ID.txt", sampleAccounts);
-    const fs::path traced = scratch.ioPath("traced"), trace = scratch.ioPath("trace");
-    // LeakSanitizer cannot watch a program that strace traces.
-    std::ofstream(traced) << "#!/bin/sh\nexport ASAN_OPTIONS=detect_leaks=0\nexec strace -f -qq -e "
-                             "trace=openat,write,fsync,fdatasync,close,rename,renameat,"
-                             "renameat2 -o '"
-                          << trace.string() << "' '" << BOOKSTORE_EXE << "'\n";
-    fs::permissions(traced, fs::perms(0755));
-    const auto result = testing_support::runProgram(traced.string(), scratch, changeFirst);
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    std::ifstream in(trace);
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(saveSteps(all), "create, write, sync, close, rename, open folder, sync folder") << all;
-    EXPECT_EQ(scratch.read("ID.txt"), changedFirst);
+    const std::string trace = tracedSave(scratch);
+    EXPECT_EQ(saveSteps(trace), "create, write, sync, close, rename, open folder, sync folder") << trace;
+}
+
+// Written in place, the text is on disk before the save is told done.
+TEST(BookstoreSafety, SaveInPlaceSyncsTheFile) {
+    if (testing_support::programsUnderWine) GTEST_SKIP() << "strace follows Linux programs";
+    Scratch scratch;
+    scratch.write("ID.txt", sampleAccounts);
+    fs::create_hard_link(scratch.dir() / "ID.txt", scratch.dir() / "copy.txt");
+    const std::string trace = tracedSave(scratch);
+    EXPECT_EQ(inPlaceSteps(trace), "truncate, write, sync, close") << trace;
 }
 
 // A replaced file keeps what the user set up around it: the link that

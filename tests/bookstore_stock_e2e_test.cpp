@@ -14,11 +14,9 @@ using namespace bookstore_screens;
 using testing_support::Scratch;
 using testing_support::Step;
 
-const std::string M = menu(admin);
 const std::string hyphens24 = std::string(24, '-') + "\n";
 const std::string wrong = onErr("序号错误，请检查。\n");
 const std::string nothingFound = onErr("未找到目标书籍。\n");
-const std::string invalid = onErr(invalidValue);
 const std::string noSales = onErr("无任何销售记录！\n");
 const std::string bothUnwritable = onErr(cannotWrite("书籍.txt") + cannotWrite("期刊.txt"));
 
@@ -51,7 +49,7 @@ std::string offered(const char* kind, const Title& title) {
 std::string offeredBook(const Title& title) { return offered("书籍", title); }
 std::string offeredPeriodical(const Title& title) { return offered("期刊", title); }
 
-const std::string loggedIn = admin + "，欢迎您登陆管理系统！所有权限已开启。\n";
+const std::string adminWelcome = admin + "，欢迎您登陆管理系统！所有权限已开启。\n";
 
 // A link that cannot be opened for writing, or one that opens but takes no byte.
 using Link = std::pair<std::string, std::string>;
@@ -80,7 +78,7 @@ TEST_P(BookstoreStock, MatchesTranscript) {
         for (const auto& [name, target] : c.links) std::filesystem::create_symlink(target, folder.dir() / name);
     };
     const auto result =
-        expectBookstore(setUp, scratch, c.input, banner() + onErr(missingAccounts) + loggedIn + c.screen);
+        expectBookstore(setUp, scratch, c.input, banner() + onErr(missingAccounts) + adminWelcome + c.screen);
     EXPECT_EQ(result.exitCode, 0);
     std::vector<std::string> expectedFiles;
     for (const auto& link : c.links) expectedFiles.push_back(link.first);
@@ -213,7 +211,7 @@ class BookstoreScenario : public ::testing::TestWithParam<StockScenario> {};
 
 TEST_P(BookstoreScenario, ShowsEachStep) {
     const StockScenario& c = GetParam();
-    std::vector<Step> steps = {{"", banner() + onErr(missingAccounts) + loggedIn + M}};
+    std::vector<Step> steps = {{"", banner() + onErr(missingAccounts) + adminWelcome + M}};
     steps.insert(steps.end(), c.steps.begin(), c.steps.end());
     Scratch scratch;
     const auto result = testing_support::expectSteps(
@@ -453,8 +451,50 @@ TEST(BookstoreCapacity, TenThousandTitlesThenOneSearchDeletesThemAll) {
 
     Scratch scratch;
     const auto result =
-        expectBookstore([](const Scratch&) {}, scratch, input, banner() + onErr(missingAccounts) + loggedIn + out);
+        expectBookstore([](const Scratch&) {}, scratch, input, banner() + onErr(missingAccounts) + adminWelcome + out);
     EXPECT_EQ(result.exitCode, 0);
 }
+
+// Stock and sales figures at the ends of their ranges: a quantity that would
+// wrap or stop being a number is asked again.
+std::string restockScreen(const std::string& quantities, const std::string& after) {
+    return restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) + "要操作的书籍编号是：" + quantities +
+           after + restockPrompt + M;
+}
+const std::vector<Title> pricedHigh = seedBooksWith(0, &Title::price, "1e+308");
+
+const StockCase limits[] = {
+    {"RestockPastTheLargestStockIsAskedAgain",
+     "5\n1\n1\n2147483647\n2147483457\n0\n0\n",
+     M + restockScreen(restockQuantity + invalid + restockQuantity, restocked("2147483647")),
+     {}},
+    {"StockReachesTheSmallestAndNoFurther",
+     "5\n1\n1\n-190\n1\n1\n-2147483648\n1\n1\n-1\n1\n0\n0\n",
+     M + restockHead(Fill::before) + restockPrompt + bookTable(seedBooks) + "要操作的书籍编号是：" + restockQuantity +
+         restocked("0") + restockPrompt + bookTable(seedBooksWith(0, &Title::stock, "0")) + "要操作的书籍编号是：" +
+         restockQuantity + restocked("-2147483648") + restockPrompt +
+         bookTable(seedBooksWith(0, &Title::stock, "-2147483648")) + "要操作的书籍编号是：" + restockQuantity +
+         invalid + restockQuantity + restocked("-2147483647") + restockPrompt + M,
+     {}},
+    {"RefundThatWouldWrapIsAskedAgain",
+     "6\n1\n1\n-2147483648\n-2147483457\n0\n0\n",
+     M + sellHead(Fill::before) + sellPrompt + bookTable(seedBooks) + "要操作的书籍序号是：" + bookQuantity + invalid +
+         bookQuantity + sold("2147483647", "-5.36871e+10") + sellPrompt + M,
+     {}},
+    {"SaleThatIsNotANumberIsAskedAgain",
+     "3\n1\n1\n5\n1e308\n0\n6\n1\n1\n10\n1\n1\n1\n1\n1\n",
+     M + editHead(Fill::before) + editPrompt + bookTable(seedBooks) +
+         "要操作的书籍编号是：1.ISBN\t2.书籍名称\t3.作者\t4.库存量\t5.价格\t0."
+         "放弃修改\n要修改的信息是：输入修改后的信息：" +
+         titleRow(pricedHigh[0]) + "修改成功！\n" + editPrompt + M + sellHead(Fill::after) + sellPrompt +
+         bookTable(pricedHigh) + "要操作的书籍序号是：" + bookQuantity + invalid + bookQuantity +
+         sold("189", "1e+308") + sellPrompt +
+         bookTable({{"9787302257646", "程序设计基础", "张三", "1e+308", "189"}, seedBooks[1]}) +
+         "要操作的书籍序号是：" + bookQuantity + invalid + bookQuantity + invalid + bookQuantity,
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Limits, BookstoreStock, ::testing::ValuesIn(limits),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

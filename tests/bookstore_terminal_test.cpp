@@ -18,7 +18,7 @@ using testing_support::Scratch;
 using testing_support::TerminalSession;
 
 // Wait for a prompt, then type an answer (written in GBK, typed in the terminal's charset).
-struct Step {
+struct Answer {
     std::string prompt;
     std::string typed;
 };
@@ -27,7 +27,7 @@ struct TerminalCase {
     const char* name;
     const char* locale;
     std::optional<std::string> accounts;  // ID.txt before the run; nullopt: none
-    std::vector<Step> steps;
+    std::vector<Answer> answers;
     std::string shown;  // the whole screen, typed echoes included, in GBK
     int exitCode;
     std::optional<std::string> accountsAfter;
@@ -44,9 +44,9 @@ TEST_P(BookstoreAtTerminal, ShowsTheScreen) {
     Scratch scratch;
     if (c.accounts) scratch.write("ID.txt", *c.accounts);
     TerminalSession session(BOOKSTORE_EXE, scratch.dir(), c.locale);
-    for (const Step& step : c.steps) {
-        ASSERT_TRUE(session.waitFor(asTyped(step.prompt))) << session.output();
-        session.type(asTyped(step.typed));
+    for (const Answer& answer : c.answers) {
+        ASSERT_TRUE(session.waitFor(asTyped(answer.prompt))) << session.output();
+        session.type(asTyped(answer.typed));
     }
     EXPECT_EQ(session.finish(), c.exitCode);
     EXPECT_EQ(session.output(), onTerminal(utf8 ? asUtf8Screen(c.shown) : c.shown));
@@ -139,40 +139,45 @@ const TerminalCase sessions[] = {
 INSTANTIATE_TEST_SUITE_P(Terminal, BookstoreAtTerminal, ::testing::ValuesIn(sessions),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BookstoreAtTerminal, BannerReadsAsUtf8) {
+// A UTF-8 locale, and no locale at all or the C locale, as current runtimes
+// take them: the terminal gets UTF-8.
+struct Utf8Locale {
+    const char* name;
+    const char* locale;
+};
+
+void PrintTo(const Utf8Locale& c, std::ostream* os) { *os << c.name; }
+
+class Utf8Terminal : public ::testing::TestWithParam<Utf8Locale> {};
+
+TEST_P(Utf8Terminal, BannerReadsAsUtf8) {
     Scratch scratch;
-    TerminalSession session(BOOKSTORE_EXE, scratch.dir());
+    TerminalSession session(BOOKSTORE_EXE, scratch.dir(), GetParam().locale);
     EXPECT_TRUE(session.waitFor(u8"===\r\n欢迎使用墨香阁典籍出纳登记总台\r\n===")) << session.output();
 }
 
-// No locale at all, or the C locale, is a UTF-8 terminal, as current runtimes take it.
-class WithoutLocale : public ::testing::TestWithParam<const char*> {};
+const Utf8Locale utf8Locales[] = {{"Utf8", "C.UTF-8"}, {"None", ""}, {"C", "C"}, {"Posix", "POSIX"}};
 
-TEST_P(WithoutLocale, ScreensAreUtf8) {
-    Scratch scratch;
-    TerminalSession session(BOOKSTORE_EXE, scratch.dir(), GetParam());
-    EXPECT_TRUE(session.waitFor(u8"===\r\n欢迎使用墨香阁典籍出纳登记总台\r\n===")) << session.output();
-}
-
-INSTANTIATE_TEST_SUITE_P(Locales, WithoutLocale, ::testing::Values("", "C", "POSIX"));
+INSTANTIATE_TEST_SUITE_P(Locales, Utf8Terminal, ::testing::ValuesIn(utf8Locales),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A character that takes two GBK bytes but one terminal column is followed by
 // a space, so the columns after it stay where a GBK console shows them.
 TEST(BookstoreAtTerminal, NarrowPunctuationKeepsTheTableAligned) {
     Scratch scratch;
     TerminalSession session(BOOKSTORE_EXE, scratch.dir());
-    const Step steps[] = {{menuPrompt, "2\n"},
-                          {addPrompt, "1\n"},
-                          {"输入ISBN号：", "I\n"},
-                          {"请输入书名：", "红楼梦新评·脂砚斋重评本\n"},
-                          {"请输入库存：", "1\n"},
-                          {"请输入价格：", "2\n"},
-                          {"请输入作者名：", "曹雪芹\n"},
-                          {addPrompt, "0\n"},
-                          {menuPrompt, "1\n"}};
-    for (const Step& step : steps) {
-        ASSERT_TRUE(session.waitFor(asUtf8(step.prompt))) << session.output();
-        session.type(asUtf8(step.typed));
+    const Answer answers[] = {{menuPrompt, "2\n"},
+                              {addPrompt, "1\n"},
+                              {"输入ISBN号：", "I\n"},
+                              {"请输入书名：", "红楼梦新评·脂砚斋重评本\n"},
+                              {"请输入库存：", "1\n"},
+                              {"请输入价格：", "2\n"},
+                              {"请输入作者名：", "曹雪芹\n"},
+                              {addPrompt, "0\n"},
+                              {menuPrompt, "1\n"}};
+    for (const Answer& answer : answers) {
+        ASSERT_TRUE(session.waitFor(asUtf8(answer.prompt))) << session.output();
+        session.type(asUtf8(answer.typed));
     }
     // 24 GBK bytes in a field of 25: one space of fill besides the one that pads the dot.
     EXPECT_TRUE(session.waitFor(u8"3\tI\t红楼梦新评· 脂砚斋重评本 曹雪芹" + std::string(14, ' ') + "2"))

@@ -4,12 +4,12 @@
 #include <iostream>
 #include <string>
 
-#include "console.h"
+#include "terminal.h"
 
 int main() {
-    console::init();
+    platform::init();
     std::cout << "暂停之前" << std::endl;
-    console::pause();
+    platform::pause();
     std::cout << "暂停之后" << std::endl;
     std::string word;
     if (std::cin >> word) std::cout << "读到：" << word << '\n';

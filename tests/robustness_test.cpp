@@ -16,6 +16,8 @@
 
 namespace {
 
+std::string seedName(const ::testing::TestParamInfo<int>& info) { return "Seed" + std::to_string(info.param); }
+
 using testing_support::RunResult;
 using testing_support::Scratch;
 
@@ -199,7 +201,7 @@ TEST_P(BookstoreRobustness, SurvivesRandomScripts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, BookstoreRobustness, ::testing::Range(1, 11));
+INSTANTIATE_TEST_SUITE_P(Seeds, BookstoreRobustness, ::testing::Range(1, 11), seedName);
 
 std::string randomNumber(Rng& rng) {
     static const char* const extremes[] = {"2147483647", "-2147483648", "99999999999", "-1", "0", "100", "101", "x"};
@@ -271,6 +273,6 @@ TEST_P(GameRobustness, SurvivesRandomMapsAndScripts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, GameRobustness, ::testing::Range(1, 6));
+INSTANTIATE_TEST_SUITE_P(Seeds, GameRobustness, ::testing::Range(1, 6), seedName);
 
 }  // namespace

@@ -60,6 +60,12 @@ void Scratch::write(const std::string& name, const std::string& bytes) const {
     std::ofstream(hostPath(work_, name), std::ios::binary) << bytes;
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    while (times-- > 0) all += text;
+    return all;
+}
+
 std::string asCompared(std::string text) {
     if (programsUnderWine) {
         for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);

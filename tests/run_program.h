@@ -21,6 +21,9 @@ inline constexpr bool programsUnderWine = true;
 inline constexpr bool programsUnderWine = false;
 #endif
 
+// text times times over.
+std::string repeated(const std::string& text, int times);
+
 // A file's text as the tests compare it: CR LF folded to LF under Wine.
 std::string asCompared(std::string text);
 

@@ -3,15 +3,16 @@
 #include <iostream>
 #include <string>
 
-#include "console.h"
+#include "files.h"
+#include "terminal.h"
 
 int main() {
-    console::init();
+    platform::init();
     const std::string text(1 << 20, 'x');
     std::string cause;
-    if (!console::replaceFile("ID.txt", text, cause)) return 1;
+    if (!platform::replaceFile("ID.txt", text, cause)) return 1;
     std::cout << "saving" << std::endl;  // the first save is done
-    while (console::replaceFile("ID.txt", text, cause)) {}
+    while (platform::replaceFile("ID.txt", text, cause)) {}
     std::cerr << cause << std::endl;
     return 1;
 }

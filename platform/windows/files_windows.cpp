@@ -4,13 +4,15 @@
 // so that 书籍.txt is named as such under any system code page.
 #include <windows.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <random>
 #include <string>
 
-#include "console.h"
+#include "files.h"
 #include "wide.h"
 
-namespace console {
+namespace platform {
 
 namespace {
 
@@ -111,12 +113,19 @@ bool writeInPlace(HANDLE file, const std::string& bytes) {
 }
 
 // A hidden file beside the target, under a random name no leftover can take:
-// a name that is there already is never opened, only another one tried.
+// a name that is there already is never opened, only another one tried. The
+// target's part is cut where the whole would pass the longest name a folder
+// takes.
 HANDLE createTemporary(const std::wstring& target, std::wstring& temporary) {
+    constexpr size_t longestName = 255, suffix = 13;  // ".NNNNNNNN.tmp"
+    const size_t name = target.find_last_of(L"\\/") + 1;
+    const std::wstring stem = target.substr(0, name + std::min(target.size() - name, longestName - suffix));
     std::random_device seed;
     std::mt19937 random(seed() ^ GetCurrentProcessId() ^ GetTickCount());
     for (int tries = 0; tries < 100; ++tries) {
-        temporary = target + L"." + std::to_wstring(random() % 100000000u) + L".tmp";
+        wchar_t number[9];
+        swprintf(number, 9, L"%08u", static_cast<unsigned>(random() % 100000000u));
+        temporary = stem + L"." + number + L".tmp";
         const HANDLE file =
             CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
@@ -188,4 +197,4 @@ FileState fileState(const std::string& name) {
     return FileState::readable;
 }
 
-}  // namespace console
+}  // namespace platform

@@ -1,29 +1,10 @@
-#include "text.h"
+#include "terminal_text.h"
 
 #include <algorithm>
-#include <cctype>
 
-namespace console {
+namespace platform {
 
 namespace {
-
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-size_t utf8Length(std::string_view bytes) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    const size_t length = lead >= 0xF5 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
-    if (length > bytes.size()) return 1;
-    for (size_t i = 1; i < length; ++i)
-        if (!isContinuation(static_cast<unsigned char>(bytes[i]))) return 1;
-    return length;
-}
-
-size_t gbkLength(std::string_view bytes) {
-    if (bytes.size() < 2) return 1;
-    const auto lead = static_cast<unsigned char>(bytes[0]), trail = static_cast<unsigned char>(bytes[1]);
-    const bool pair = lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
-    return pair ? 2 : 1;
-}
 
 const char escape = '\x1b';
 
@@ -49,21 +30,6 @@ bool isDash(char32_t c) {
 
 }  // namespace
 
-size_t characterLength(std::string_view bytes, Charset charset) {
-    if (bytes.empty()) return 0;
-    return charset == Charset::utf8 ? utf8Length(bytes) : gbkLength(bytes);
-}
-
-Charset localeCharset(std::string_view locale) {
-    if (locale.empty() || locale == "C" || locale == "POSIX") return Charset::utf8;
-    const size_t dot = locale.find('.');
-    if (dot == std::string_view::npos) return Charset::gbk;
-    std::string codeset;
-    for (char c : locale.substr(dot + 1, locale.find('@', dot) - dot - 1))
-        if (c != '-' && c != '_') codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return codeset == "utf8" ? Charset::utf8 : Charset::gbk;
-}
-
 size_t keyLength(std::string_view bytes, Charset terminal) {
     if (bytes.size() < 2 || bytes[0] != escape) return characterLength(bytes, terminal);
     if (bytes[1] == '[') return controlSequenceLength(bytes);
@@ -75,7 +41,7 @@ std::string fitGbkColumns(std::string_view utf8, int (*columns)(char32_t)) {
     std::string shown;
     shown.reserve(utf8.size());
     while (!utf8.empty()) {
-        const std::string_view character = utf8.substr(0, utf8Length(utf8));
+        const std::string_view character = utf8.substr(0, characterLength(utf8, Charset::utf8));
         utf8.remove_prefix(character.size());
         shown += character;
         if (character.size() == 1) continue;  // ASCII: one byte in GBK too
@@ -90,4 +56,4 @@ std::string fitGbkColumns(std::string_view utf8, int (*columns)(char32_t)) {
     return shown;
 }
 
-}  // namespace console
+}  // namespace platform

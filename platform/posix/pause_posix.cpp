@@ -9,10 +9,10 @@
 #include <iterator>
 #include <string>
 
-#include "console.h"
 #include "posix.h"
+#include "terminal.h"
 
-namespace console {
+namespace platform {
 
 namespace {
 
@@ -111,4 +111,4 @@ void pause() {
     std::cout << std::endl;
 }
 
-}  // namespace console
+}  // namespace platform

@@ -1,4 +1,4 @@
-// The terminal side of the console module on POSIX: the locale variables
+// The terminal on POSIX: the locale variables
 // and the standard streams set up for the terminal they find.
 #include <unistd.h>
 
@@ -9,16 +9,17 @@
 #include <optional>
 #include <string>
 
-#include "console.h"
 #include "posix.h"
 #include "recoding.h"
+#include "terminal.h"
+#include "terminal_text.h"
 
-namespace console {
+namespace platform {
 
 namespace {
 
-// The charset of the user's locale: the terminal's and the file names'.
-Charset user = Charset::gbk;  // bytes unchanged until init has read the locale
+// The charset of the user's locale, read once by init.
+Charset user = Charset::gbk;
 // What the terminal gets: the user's charset where the C library can convert.
 Charset terminal = Charset::gbk;
 
@@ -65,22 +66,8 @@ void restoreStreams() {
 
 }  // namespace
 
-std::string localeName() {
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) return value;
-    }
-    return "";
-}
-
-std::string nativeName(const std::string& name) {
-    if (user != Charset::utf8 || !Recoder::available()) return name;
-    Recoder recoder(Charset::gbk);
-    return recoder.convert(name) + recoder.finish();
-}
-
 void init() {
-    user = localeCharset(localeName());
+    user = userCharset();
     useCharacterLocale();
     terminal = Recoder::available() ? user : Charset::gbk;
     if (terminal == Charset::utf8 && isatty(STDOUT_FILENO)) recodeOutput(std::cout, out);
@@ -108,4 +95,4 @@ void handBackAfterKey(const std::string& typed) {
     if (in.buffer) in.buffer->append(std::string_view(typed).substr(keyLength(typed, terminal)));
 }
 
-}  // namespace console
+}  // namespace platform

@@ -12,12 +12,21 @@
 #include <csignal>
 #include <cstring>
 
-#include "console.h"
+#include "files.h"
 #include "posix.h"
+#include "recoding.h"
 
-namespace console {
+namespace platform {
 
 namespace {
+
+// The name as the file system and every other program on the machine spell
+// it: in the user's charset.
+std::string nativeName(const std::string& name) {
+    if (userCharset() != Charset::utf8 || !Recoder::available()) return name;
+    Recoder recoder(Charset::gbk);
+    return recoder.convert(name) + recoder.finish();
+}
 
 // While a regular file is saved the ending signals wait, so that no temporary
 // file is left behind (one that came meanwhile takes effect right after), and
@@ -89,9 +98,18 @@ bool writeSpecial(const std::string& path, const std::string& bytes) {
     return fd >= 0 && closeAfter(fd, writeAll(fd, bytes));
 }
 
+// fsync does not reach the disk on macOS; F_FULLFSYNC does, where the file
+// system supports it.
+bool syncToDisk(int fd) {
+#ifdef F_FULLFSYNC
+    if (fcntl(fd, F_FULLFSYNC) == 0) return true;
+#endif
+    return fsync(fd) == 0;
+}
+
 // Writes a regular file through fd, opened for writing; closes fd.
 bool writeInPlace(int fd, const std::string& bytes) {
-    return closeAfter(fd, ftruncate(fd, 0) == 0 && writeAll(fd, bytes) && fsync(fd) == 0);
+    return closeAfter(fd, ftruncate(fd, 0) == 0 && writeAll(fd, bytes) && syncToDisk(fd));
 }
 
 mode_t newFileMode() {
@@ -100,19 +118,21 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-void syncFolder(const std::string& folder) {
+// So that the rename lasts. A folder the user may not read cannot be opened
+// to be synced; a file system that cannot sync folders says EINVAL.
+bool syncFolder(const std::string& folder) {
     const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);  // best effort: the rename itself is already done
-    close(fd);
+    if (fd < 0) return errno == EACCES;
+    const bool synced = syncToDisk(fd) || errno == EINVAL;
+    return closeAfter(fd, synced);
 }
 
 // What came of an attempt to save through a temporary file: done, failed
-// (errno telling why), or impossible here without losing something about the
-// file, so that it is written in place instead.
-enum class Attempt { done, failed, notHere };
+// (errno telling why), or to be written in place instead, since a temporary
+// file would lose something about the file here or cannot be made.
+enum class Attempt { done, failed, writeInPlace };
 
-Attempt failedOr(bool notHere) { return notHere ? Attempt::notHere : Attempt::failed; }
+Attempt writeInPlaceIf(bool instead) { return instead ? Attempt::writeInPlace : Attempt::failed; }
 
 // The temporary file's name: hidden beside the target, cut where the whole
 // would pass the longest name a folder takes.
@@ -125,12 +145,12 @@ std::string temporaryName(const std::string& path) {
 // The new file gets the old one's owner, group and mode: changing the owner
 // comes first, since it clears the set-ID bits. A file that was not there
 // gets what the open-for-output would give it.
-Attempt takeOver(int fd, const struct stat* old) {
+Attempt copyOwnerAndMode(int fd, const struct stat* old) {
     if (!old) return fchmod(fd, newFileMode()) == 0 ? Attempt::done : Attempt::failed;
     struct stat made;
     if (fstat(fd, &made) != 0) return Attempt::failed;
     if ((made.st_uid != old->st_uid || made.st_gid != old->st_gid) && fchown(fd, old->st_uid, old->st_gid) != 0)
-        return Attempt::notHere;
+        return Attempt::writeInPlace;
     return fchmod(fd, old->st_mode & 07777) == 0 ? Attempt::done : Attempt::failed;
 }
 
@@ -139,16 +159,13 @@ Attempt takeOver(int fd, const struct stat* old) {
 Attempt replaceThroughTemporary(const std::string& path, const std::string& bytes, const struct stat* old) {
     std::string temporary = temporaryName(path);
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return failedOr(errno == EACCES || errno == EPERM || errno == ENAMETOOLONG);
-    Attempt attempt = takeOver(fd, old);
-    const bool written = attempt == Attempt::done && writeAll(fd, bytes) && fsync(fd) == 0;
+    if (fd < 0) return writeInPlaceIf(errno == EACCES || errno == EPERM || errno == ENAMETOOLONG);
+    Attempt attempt = copyOwnerAndMode(fd, old);
+    const bool written = attempt == Attempt::done && writeAll(fd, bytes) && syncToDisk(fd);
     if (!closeAfter(fd, written) && attempt == Attempt::done) attempt = Attempt::failed;
     if (attempt == Attempt::done && rename(temporary.c_str(), path.c_str()) != 0)
-        attempt = failedOr(errno == EPERM || errno == EACCES);  // a sticky folder, someone else's file
-    if (attempt == Attempt::done) {
-        syncFolder(folderOf(path));
-        return attempt;
-    }
+        attempt = writeInPlaceIf(errno == EPERM || errno == EACCES);  // a sticky folder, someone else's file
+    if (attempt == Attempt::done) return syncFolder(folderOf(path)) ? attempt : Attempt::failed;
     const int error = errno;
     unlink(temporary.c_str());
     errno = error;
@@ -161,8 +178,8 @@ bool saveRegular(const std::string& path, const std::string& bytes, const struct
     SaveInProgress saving;
     const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
-    const Attempt attempt = old.st_nlink == 1 ? replaceThroughTemporary(path, bytes, &old) : Attempt::notHere;
-    if (attempt == Attempt::notHere) return writeInPlace(fd, bytes);
+    const Attempt attempt = old.st_nlink == 1 ? replaceThroughTemporary(path, bytes, &old) : Attempt::writeInPlace;
+    if (attempt == Attempt::writeInPlace) return writeInPlace(fd, bytes);
     return closeAfter(fd, attempt == Attempt::done);
 }
 
@@ -170,7 +187,7 @@ bool saveRegular(const std::string& path, const std::string& bytes, const struct
 bool saveNew(const std::string& path, const std::string& bytes) {
     SaveInProgress saving;
     const Attempt attempt = replaceThroughTemporary(path, bytes, nullptr);
-    if (attempt != Attempt::notHere) return attempt == Attempt::done;
+    if (attempt != Attempt::writeInPlace) return attempt == Attempt::done;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     return fd >= 0 && writeInPlace(fd, bytes);
 }
@@ -205,4 +222,4 @@ FileState fileState(const std::string& name) {
     return folder ? FileState::unreadable : FileState::readable;
 }
 
-}  // namespace console
+}  // namespace platform

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 
-namespace console {
+#include "terminal_text.h"
+
+namespace platform {
 
 namespace {
 
@@ -111,4 +113,4 @@ TerminalInput::int_type TerminalInput::underflow() {
     return traits_type::to_int_type(*gptr());
 }
 
-}  // namespace console
+}  // namespace platform

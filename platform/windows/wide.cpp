@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace console {
+namespace platform {
 
 std::wstring wideFromGbk(const std::string& gbk) {
     if (gbk.empty()) return {};
@@ -22,4 +22,4 @@ std::string gbkFromWide(const std::wstring& wide) {
     return gbk;
 }
 
-}  // namespace console
+}  // namespace platform

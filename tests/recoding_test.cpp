@@ -1,21 +1,19 @@
-// The POSIX console's parts that work alone: the converting buffers and the
-// locale variables.
+// The POSIX terminal's converting buffers, each alone.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <iomanip>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
-#include "posix.h"
 #include "recoding.h"
-#include "text.h"
+#include "run_program.h"
 
 namespace {
 
-using console::Charset;
+using platform::Charset;
+using testing_support::repeated;
 
 struct RecodingCase {
     const char* name;
@@ -30,18 +28,12 @@ class ProgramOutput : public ::testing::TestWithParam<RecodingCase> {};
 TEST_P(ProgramOutput, ReachesTheTerminalAsUtf8) {
     const RecodingCase& c = GetParam();
     std::stringbuf terminal;
-    console::RecodingOutput buffer(&terminal);
+    platform::RecodingOutput buffer(&terminal);
     std::ostream out(&buffer);
     for (size_t i = 0; i < c.pieces.size(); ++i) {
         out << c.pieces[i] << std::flush;
         EXPECT_EQ(terminal.str(), c.after[i]) << "after piece " << i;
     }
-}
-
-std::string repeated(const std::string& text, int times) {
-    std::string all;
-    for (int i = 0; i < times; ++i) all += text;
-    return all;
 }
 
 const RecodingCase outputs[] = {
@@ -67,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Recoding, ProgramOutput, ::testing::ValuesIn(outputs),
 
 TEST(ProgramOutput, WidthsCountGbkBytesAndEachLineEndFlushes) {
     std::stringbuf terminal;
-    console::RecodingOutput buffer(&terminal);
+    platform::RecodingOutput buffer(&terminal);
     std::ostream out(&buffer);
     out << std::left << std::setw(6) << "张" << '|' << std::setw(3) << 7 << '|';
     EXPECT_EQ(terminal.str(), "");
@@ -77,7 +69,7 @@ TEST(ProgramOutput, WidthsCountGbkBytesAndEachLineEndFlushes) {
 
 TEST(ProgramOutput, HalfCharacterLeftAtTheEndShowsAsQuestionMark) {
     std::stringbuf terminal;
-    console::RecodingOutput buffer(&terminal);
+    platform::RecodingOutput buffer(&terminal);
     std::ostream out(&buffer);
     out << "ok\xD5" << std::flush;
     EXPECT_EQ(terminal.str(), "ok");
@@ -132,7 +124,7 @@ class TypedInput : public ::testing::TestWithParam<TypingCase> {};
 TEST_P(TypedInput, ReachesTheProgramAsGbk) {
     const TypingCase& c = GetParam();
     Pipe terminal;
-    console::TerminalInput input(terminal.readEnd(), c.terminal);
+    platform::TerminalInput input(terminal.readEnd(), c.terminal);
     std::string read;
     for (size_t i = 0; i < c.pieces.size(); ++i) {
         terminal.write(c.pieces[i]);
@@ -174,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Recoding, TypedInput, ::testing::ValuesIn(inputs),
 
 TEST(TypedInput, HandedBackBytesComeAfterWhatWasReadBefore) {
     Pipe terminal;
-    console::TerminalInput input(terminal.readEnd(), Charset::utf8);
+    platform::TerminalInput input(terminal.readEnd(), Charset::utf8);
     terminal.write(u8"1 张\n");
     std::istream in(&input);
     int number = 0;
@@ -191,43 +183,10 @@ TEST(TypedInput, HandedBackBytesComeAfterWhatWasReadBefore) {
 TEST(ProgramOutput, NarrowCharactersAreWidenedOnTheTerminal) {
     std::stringbuf terminal;
     // On the terminal the dot takes one column, the Chinese characters two.
-    console::RecodingOutput buffer(&terminal, [](char32_t c) { return c == U'·' ? 1 : 2; });
+    platform::RecodingOutput buffer(&terminal, [](char32_t c) { return c == U'·' ? 1 : 2; });
     std::ostream out(&buffer);
     out << std::left << std::setw(8) << "甲·乙" << '|' << std::endl;
     EXPECT_EQ(terminal.str(), u8"甲· 乙  |\n");
-}
-
-// Sets the locale variables for one test and puts the old values back.
-class LocaleVariables : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (size_t i = 0; i < 3; ++i)
-            if (const char* value = std::getenv(names[i])) saved[i] = value;
-    }
-    void TearDown() override {
-        for (size_t i = 0; i < 3; ++i) set(names[i], saved[i] ? saved[i]->c_str() : nullptr);
-    }
-    static void set(const char* name, const char* value) {
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    static constexpr const char* names[3] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    std::optional<std::string> saved[3];
-};
-
-TEST_F(LocaleVariables, FirstSetAndNonEmptyWins) {
-    set("LC_ALL", "C.UTF-8");
-    set("LC_CTYPE", "zh_CN.GBK");
-    set("LANG", "C");
-    EXPECT_EQ(console::localeName(), "C.UTF-8");
-    set("LC_ALL", "");
-    EXPECT_EQ(console::localeName(), "zh_CN.GBK");
-    set("LC_CTYPE", nullptr);
-    EXPECT_EQ(console::localeName(), "C");
-    set("LANG", nullptr);
-    EXPECT_EQ(console::localeName(), "");
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 
 #include <string>
 
-namespace console {
+namespace platform {
 
 // GBK (code page 936) to UTF-16 and back; a character GBK lacks becomes "?".
 std::wstring wideFromGbk(const std::string& gbk);
 std::string gbkFromWide(const std::wstring& wide);
 
-}  // namespace console
+}  // namespace platform

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "console.h"
+#include "terminal.h"
 #include "text.h"
 #include "wide.h"
 
-namespace console {
+namespace platform {
 
 namespace {
 
@@ -158,4 +158,4 @@ void pause() {
     std::cout << std::endl;
 }
 
-}  // namespace console
+}  // namespace platform

@@ -1,5 +1,5 @@
-// The Windows console module's own parts: GBK to UTF-16 and back, and whole
-// files replaced under wide names with Windows line ends.
+// What only Windows has: GBK to UTF-16 and back, a file's attributes, and
+// another program holding a file.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "console.h"
+#include "files.h"
 #include "wide.h"
 
 namespace {
@@ -16,9 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(WideText, GbkAndUtf16Convert) {
-    EXPECT_EQ(console::wideFromGbk("张三 ok"), L"张三 ok");
-    EXPECT_EQ(console::gbkFromWide(L"张三 ok"), "张三 ok");
-    EXPECT_EQ(console::gbkFromWide(L"a\u0E01b"), "a?b");  // no GBK form
+    EXPECT_EQ(platform::wideFromGbk("张三 ok"), L"张三 ok");
+    EXPECT_EQ(platform::gbkFromWide(L"张三 ok"), "张三 ok");
+    EXPECT_EQ(platform::gbkFromWide(L"a\u0E01b"), "a?b");  // no GBK form
 }
 
 // A fresh working folder for one test, removed afterwards.
@@ -52,21 +52,6 @@ private:
     fs::path previous_, folder_;
 };
 
-TEST_F(InScratchFolder, ReplacedFileHasItsWideNameAndCrLfLines) {
-    std::string cause;
-    std::ofstream(fs::path(L"书籍.txt")) << "old";
-    ASSERT_TRUE(console::replaceFile("书籍.txt", "a\n张三\n", cause)) << cause;
-    EXPECT_EQ(read(fs::path(L"书籍.txt")), "a\r\n张三\r\n");
-    EXPECT_EQ(names(), std::vector<fs::path>{fs::path(L"书籍.txt")});
-}
-
-TEST_F(InScratchFolder, FailedReplacementSaysWhyAndLeavesNothing) {
-    std::string cause;
-    EXPECT_FALSE(console::replaceFile("missing\\ID.txt", "a\n", cause));
-    EXPECT_FALSE(cause.empty());
-    EXPECT_TRUE(names().empty());
-}
-
 // Attributes: a read-only file is refused as the open-for-output refuses it;
 // any other attribute stays, and a new file is not left hidden.
 TEST_F(InScratchFolder, ReadOnlyFileIsRefusedAndOtherAttributesStay) {
@@ -75,14 +60,14 @@ TEST_F(InScratchFolder, ReadOnlyFileIsRefusedAndOtherAttributesStay) {
     std::ofstream(fs::path(L"hidden.txt")) << "old";
     ASSERT_TRUE(SetFileAttributesW(L"ID.txt", FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(SetFileAttributesW(L"hidden.txt", FILE_ATTRIBUTE_HIDDEN));
-    EXPECT_FALSE(console::replaceFile("ID.txt", "new\n", cause));
+    EXPECT_FALSE(platform::replaceFile("ID.txt", "new\n", cause));
     EXPECT_FALSE(cause.empty());
     EXPECT_EQ(read(L"ID.txt"), "old");
     EXPECT_TRUE(GetFileAttributesW(L"ID.txt") & FILE_ATTRIBUTE_READONLY);
-    ASSERT_TRUE(console::replaceFile("hidden.txt", "new\n", cause)) << cause;
+    ASSERT_TRUE(platform::replaceFile("hidden.txt", "new\n", cause)) << cause;
     EXPECT_EQ(read(L"hidden.txt"), "new\r\n");
     EXPECT_TRUE(GetFileAttributesW(L"hidden.txt") & FILE_ATTRIBUTE_HIDDEN);
-    ASSERT_TRUE(console::replaceFile("new.txt", "new\n", cause)) << cause;
+    ASSERT_TRUE(platform::replaceFile("new.txt", "new\n", cause)) << cause;
     EXPECT_FALSE(GetFileAttributesW(L"new.txt") & FILE_ATTRIBUTE_HIDDEN);
     SetFileAttributesW(L"ID.txt", FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(names().size(), 3u);
@@ -95,14 +80,14 @@ TEST_F(InScratchFolder, FileHeldByAnotherProgramIsWaitedForAMoment) {
     std::ofstream(fs::path(L"ID.txt")) << "old";
     HANDLE held = CreateFileW(L"ID.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(console::replaceFile("ID.txt", "new\n", cause));
+    EXPECT_FALSE(platform::replaceFile("ID.txt", "new\n", cause));
     EXPECT_FALSE(cause.empty());
     EXPECT_EQ(names().size(), 1u);
     std::thread release([held] {
         Sleep(200);
         CloseHandle(held);
     });
-    EXPECT_TRUE(console::replaceFile("ID.txt", "new\n", cause)) << cause;
+    EXPECT_TRUE(platform::replaceFile("ID.txt", "new\n", cause)) << cause;
     release.join();
     EXPECT_EQ(read(L"ID.txt"), "new\r\n");
     EXPECT_EQ(names().size(), 1u);

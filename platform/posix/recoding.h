@@ -12,7 +12,7 @@
 
 #include "text.h"
 
-namespace console {
+namespace platform {
 
 // Converts a byte stream piece by piece. A character split between two pieces
 // converts whole; one the target lacks, and any invalid byte, becomes "?".
@@ -81,4 +81,4 @@ private:
     bool ended_ = false;
 };
 
-}  // namespace console
+}  // namespace platform

@@ -1,0 +1,43 @@
+// The terminal the programs talk to: its charset, clearing it, and the pause.
+// Each platform has its own source files behind this header; what differs
+// between them is said below, under "POSIX" and "Windows".
+//
+// The programs' text is GBK. What the user sees and types is converted at
+// this edge, below the standard streams' formatting, so that field widths
+// still count GBK bytes and line up as columns on the screen.
+#pragma once
+
+namespace platform {
+
+// Call once, first thing in main, before anything is read or written.
+//
+// POSIX: reads the locale (LC_ALL, else LC_CTYPE, else LANG; none, "C" and
+//   "POSIX" count as UTF-8). On a UTF-8 terminal the program's output goes
+//   out as UTF-8, each character filling the columns of its GBK bytes, and
+//   UTF-8 typed in reaches the program as GBK. Terminals of any other
+//   charset, pipes and files get the bytes unchanged.
+// Windows: a console is written and read through its wide-character API, so
+//   GBK text shows right whatever the console's code page. Pipes and files
+//   get the program's bytes, each "\n" as CR LF (the C library's text mode).
+void init();
+
+// True when standard input and standard output are both a terminal (a
+// console on Windows): a person is reading the screen and can press a key.
+bool interactive();
+
+// Clears the screen and its scrollback and puts the cursor at the top.
+// Writes a form feed instead when standard output is not a terminal.
+void clearScreen();
+
+// Prints the pause prompt and, where standard input is a terminal, waits for
+// one key press; then ends the line.
+//
+// POSIX: the key is read in raw mode. The terminal has its usual mode back
+//   whenever the program is stopped (Ctrl-Z) or ended by a signal meanwhile,
+//   and the wait goes on once the program is continued. Keys typed together
+//   with the key go on to the next read of standard input.
+// Windows: a key press as the command interpreter's pause takes it; a
+//   modifier alone (Shift, Ctrl, Alt) is none.
+void pause();
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+// What the files conformance table needs from the platform it runs on: the
+// faults made by the platform's own means, the save and the look run as an
+// ordinary user would run them, and what a file's text looks like on disk.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "files.h"
+
+namespace files_faults {
+
+namespace fs = std::filesystem;
+
+// The name the file system keeps for a GBK name.
+fs::path onDisk(const std::string& gbkName);
+// text as the save writes it into a file.
+std::string asWritten(const std::string& text);
+// Which file a path names now: a file replaced through a new one is another.
+std::uint64_t identity(const fs::path& path);
+
+// Made ready for the saves: path (a link itself, not where it leads) belongs
+// to the user who saves.
+void handToSaver(const fs::path& path);
+
+// Each fault where the platform can make it; false where it cannot, and the
+// row is skipped there.
+bool makeReadOnly(const fs::path& file);
+bool makeUnreadable(const fs::path& file);  // until the test ends
+bool refuseNewFiles(const fs::path& folder);
+bool makeLink(const fs::path& link, const fs::path& target);
+bool makeFifo(const fs::path& path);
+// The file is someone else's, in a folder where everyone may make files but
+// only owners may remove them.
+bool makeSomeoneElses(const fs::path& file);
+
+struct Outcome {
+    bool saved = false;
+    std::string cause;
+};
+// replaceFile run in folder as the saver; sizeLimit: the bytes a file may
+// grow to, where the platform can set that (nullopt skips the row elsewhere).
+std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
+                            std::optional<std::size_t> sizeLimit = std::nullopt);
+platform::FileState state(const fs::path& folder, const std::string& name);
+
+// Undoes what the faults left that would keep the folder from being removed.
+void clearFaults(const fs::path& folder);
+
+}  // namespace files_faults

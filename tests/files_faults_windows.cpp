@@ -1,0 +1,94 @@
+// The conformance table's faults on Windows: attributes, hard links and a
+// file held open without sharing; the saves run in this process, with the
+// folder as the working folder.
+#include <windows.h>
+
+#include <vector>
+
+#include "files_faults.h"
+#include "wide.h"
+
+namespace files_faults {
+
+namespace {
+
+// Files held open until the folder is cleared.
+std::vector<HANDLE> held;
+
+// The working folder is folder while the object lives.
+class WorkingIn {
+public:
+    explicit WorkingIn(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingIn() { fs::current_path(previous_); }
+    WorkingIn(const WorkingIn&) = delete;
+    WorkingIn& operator=(const WorkingIn&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+}  // namespace
+
+fs::path onDisk(const std::string& gbkName) { return platform::wideFromGbk(gbkName); }
+
+std::string asWritten(const std::string& text) {
+    std::string file;
+    for (char c : text) {
+        if (c == '\n') file += '\r';
+        file += c;
+    }
+    return file;
+}
+
+std::uint64_t identity(const fs::path& path) {
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION information{};
+    GetFileInformationByHandle(file, &information);
+    CloseHandle(file);
+    return static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
+}
+
+void handToSaver(const fs::path&) {}
+
+bool makeReadOnly(const fs::path& file) { return SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY); }
+
+bool makeUnreadable(const fs::path& file) {
+    const HANDLE handle =
+        CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    held.push_back(handle);
+    return true;
+}
+
+bool refuseNewFiles(const fs::path&) { return false; }
+
+bool makeLink(const fs::path&, const fs::path&) { return false; }
+
+bool makeFifo(const fs::path&) { return false; }
+
+bool makeSomeoneElses(const fs::path&) { return false; }
+
+std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
+                            std::optional<std::size_t> sizeLimit) {
+    if (sizeLimit) return std::nullopt;
+    WorkingIn working(folder);
+    Outcome outcome;
+    outcome.saved = platform::replaceFile(name, text, outcome.cause);
+    return outcome;
+}
+
+platform::FileState state(const fs::path& folder, const std::string& name) {
+    WorkingIn working(folder);
+    return platform::fileState(name);
+}
+
+void clearFaults(const fs::path& folder) {
+    for (HANDLE handle : held) CloseHandle(handle);
+    held.clear();
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace files_faults

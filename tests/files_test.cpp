@@ -1,0 +1,239 @@
+// The files header's contract, one table run on every platform: each row
+// lays out a folder with the platform's own means, saves or looks as an
+// ordinary user, and checks what the folder holds afterwards. A fault the
+// platform cannot make skips its row there.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
+
+#include "files.h"
+#include "files_faults.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace files_faults;
+
+// A fresh folder that the saver may write in, removed afterwards.
+class Folder {
+public:
+    Folder() : path_(fs::temp_directory_path() / ("files-test-" + std::to_string(std::random_device()()))) {
+        fs::create_directory(path_);
+        fs::permissions(path_, fs::perms(0755));
+        handToSaver(path_);
+    }
+    ~Folder() {
+        clearFaults(path_);
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& gbkName) const { return path_ / onDisk(gbkName); }
+    // A file of the saver's, as a save would have written it.
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(*this / name, std::ios::binary) << asWritten(text);
+        handToSaver(*this / name);
+    }
+    static std::string read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Every name in the folder, with the text of each regular file (a link
+    // and a folder show as "->" and "/").
+    std::map<fs::path, std::string> contents() const {
+        std::map<fs::path, std::string> all;
+        for (const auto& entry : fs::directory_iterator(path_)) {
+            const fs::path name = entry.path().filename();
+            if (entry.is_symlink())
+                all[name] = "->";
+            else if (entry.is_directory())
+                all[name] = "/";
+            else if (entry.is_regular_file())
+                all[name] = read(entry.path());
+            else
+                all[name] = "special";
+        }
+        return all;
+    }
+
+private:
+    fs::path path_;
+};
+
+const std::string oldText = "old\n";
+const std::string newText = "new\n张三\n";
+
+// How the save left the file under the name: a new file made, the old one
+// replaced by another, the old one written in place, or nothing changed.
+enum class Result { created, replaced, inPlace, refused };
+
+struct SaveCase {
+    const char* name;
+    std::function<bool(const Folder&)> setUp;  // false: not to be made here
+    Result result;
+    std::map<std::string, std::string> after;  // every name left (GBK), "->" a link, "/" a folder
+    std::string target = "f.txt";
+    std::optional<std::size_t> sizeLimit = std::nullopt;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
+class SavingAFile : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(SavingAFile, KeepsTheContract) {
+    const SaveCase& c = GetParam();
+    Folder folder;
+    if (!c.setUp(folder)) GTEST_SKIP() << "this platform cannot make the fault";
+    const std::uint64_t before = identity(folder / c.target);
+    const std::optional<Outcome> outcome = save(folder.path(), c.target, newText, c.sizeLimit);
+    if (!outcome) GTEST_SKIP() << "this platform cannot limit a file's size";
+    EXPECT_EQ(outcome->saved, c.result != Result::refused) << outcome->cause;
+    EXPECT_EQ(outcome->cause.empty(), c.result != Result::refused) << outcome->cause;
+    const std::uint64_t after = identity(folder / c.target);
+    if (c.result == Result::replaced) {
+        EXPECT_NE(after, before) << "not replaced through a new file";
+    } else if (c.result != Result::created) {
+        EXPECT_EQ(after, before) << "not the same file";
+    }
+    std::map<fs::path, std::string> expected;
+    for (const auto& [name, text] : c.after)
+        expected[onDisk(name)] = text == "->" || text == "/" ? text : asWritten(text);
+    EXPECT_EQ(folder.contents(), expected);
+}
+
+auto file(const std::string& text = oldText) {
+    return [text](const Folder& folder) {
+        folder.write("f.txt", text);
+        return true;
+    };
+}
+auto nothing() {
+    return [](const Folder&) { return true; };
+}
+// The old f.txt, then fault applied to it (or to the folder).
+auto fileThen(bool (*fault)(const fs::path&), bool onFolder = false) {
+    return [=](const Folder& folder) {
+        folder.write("f.txt", oldText);
+        return fault(onFolder ? folder.path() : folder / "f.txt");
+    };
+}
+
+const std::string longName(250, 'n');
+
+const SaveCase saves[] = {
+    {"CreatesAMissingFile", nothing(), Result::created, {{"f.txt", newText}}},
+    {"ReplacesAFileThroughANewOne", file(), Result::replaced, {{"f.txt", newText}}},
+    {"NamesTheFileInTheUsersCharset",
+     [](const Folder& folder) {
+         folder.write("书籍.txt", oldText);
+         return true;
+     },
+     Result::replaced,
+     {{"书籍.txt", newText}},
+     "书籍.txt"},
+    {"ReplacesAFileWhoseTemporaryNameWouldBeTooLong",
+     [](const Folder& folder) {
+         folder.write(longName, oldText);
+         return true;
+     },
+     Result::replaced,
+     {{longName, newText}},
+     longName},
+    {"RefusesAReadOnlyFile", fileThen(makeReadOnly), Result::refused, {{"f.txt", oldText}}},
+    {"RefusesAFolder",
+     [](const Folder& folder) { return fs::create_directory(folder / "f.txt"); },
+     Result::refused,
+     {{"f.txt", "/"}}},
+    {"RefusesAMissingFolder", nothing(), Result::refused, {}, "no/f.txt"},
+    {"KeepsTheOldTextOnAFullDisk", file(), Result::refused, {{"f.txt", oldText}}, "f.txt", 4},
+    {"WritesAFileWithASecondHardLinkInPlace",
+     [](const Folder& folder) {
+         folder.write("f.txt", oldText);
+         fs::create_hard_link(folder / "f.txt", folder / "g.txt");
+         return true;
+     },
+     Result::inPlace,
+     {{"f.txt", newText}, {"g.txt", newText}}},
+    {"WritesInPlaceWhereTheFolderRefusesNewFiles",
+     fileThen(refuseNewFiles, true),
+     Result::inPlace,
+     {{"f.txt", newText}}},
+    {"WritesInPlaceAFileTheUserCannotGiveANewFile", fileThen(makeSomeoneElses), Result::inPlace, {{"f.txt", newText}}},
+    {"SavesTheFileALinkLeadsTo",
+     [](const Folder& folder) {
+         folder.write("real.txt", oldText);
+         return makeLink(folder / "f.txt", "real.txt");
+     },
+     Result::replaced,
+     {{"f.txt", "->"}, {"real.txt", newText}}},
+    {"CreatesTheFileALinkToNothingLeadsTo",
+     [](const Folder& folder) { return makeLink(folder / "f.txt", "real.txt"); },
+     Result::created,
+     {{"f.txt", "->"}, {"real.txt", newText}}},
+    {"RefusesALinkLoop",
+     [](const Folder& folder) { return makeLink(folder / "f.txt", "g.txt") && makeLink(folder / "g.txt", "f.txt"); },
+     Result::refused,
+     {{"f.txt", "->"}, {"g.txt", "->"}}},
+    {"LeavesLeftoversOfEarlierSavesAlone",
+     [](const Folder& folder) {
+         folder.write("f.txt", oldText);
+         for (const char* name : {".f.txt.Ab12Cd", ".f.txt.XXXXXX", "f.txt.00000000.tmp", "f.txt.12345678.tmp"})
+             folder.write(name, "left\n");
+         return true;
+     },
+     Result::replaced,
+     {{"f.txt", newText},
+      {".f.txt.Ab12Cd", "left\n"},
+      {".f.txt.XXXXXX", "left\n"},
+      {"f.txt.00000000.tmp", "left\n"},
+      {"f.txt.12345678.tmp", "left\n"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, SavingAFile, ::testing::ValuesIn(saves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct StateCase {
+    const char* name;
+    std::function<bool(const Folder&)> setUp;  // false: not to be made here
+    platform::FileState state;
+};
+
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+
+class LookingAtAFile : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(LookingAtAFile, TellsWhatIsThere) {
+    const StateCase& c = GetParam();
+    Folder folder;
+    if (!c.setUp(folder)) GTEST_SKIP() << "this platform cannot make the fault";
+    EXPECT_EQ(state(folder.path(), "f.txt"), c.state);
+}
+
+using platform::FileState;
+
+const StateCase looks[] = {
+    {"NothingIsMissing", nothing(), FileState::missing},
+    {"AFileIsReadable", file(), FileState::readable},
+    {"AFolderIsUnreadable", [](const Folder& folder) { return fs::create_directory(folder / "f.txt"); },
+     FileState::unreadable},
+    {"AFileThatCannotBeOpenedIsUnreadable", fileThen(makeUnreadable), FileState::unreadable},
+    {"ALinkToNothingIsMissing", [](const Folder& folder) { return makeLink(folder / "f.txt", "real.txt"); },
+     FileState::missing},
+    {"ALinkLoopIsUnreadable",
+     [](const Folder& folder) { return makeLink(folder / "f.txt", "g.txt") && makeLink(folder / "g.txt", "f.txt"); },
+     FileState::unreadable},
+    {"AFifoIsReadableWithoutWaiting", [](const Folder& folder) { return makeFifo(folder / "f.txt"); },
+     FileState::readable},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LookingAtAFile, ::testing::ValuesIn(looks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
