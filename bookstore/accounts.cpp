@@ -1,7 +1,9 @@
 #include "accounts.h"
 
+#include <array>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "catalogue.h"
@@ -19,6 +21,13 @@ const char* const defaultAccount = "超级管理员";
 // account's empty slots.
 bool listUnreadable = false;
 
+using Slots = std::array<std::string, accountSlots>;
+
+// The slots as ID.txt held them when this program last read or saved it
+// (words it lacked as empty slots); nothing while it has read none. Another
+// bookstore in the same folder may have saved since: see saveAccounts.
+std::optional<Slots> listOnFile;
+
 // Every use of the shared stream starts from a fresh stream's state, whatever
 // an earlier use left behind.
 void openForReading(std::fstream& file, const char* name) {
@@ -27,18 +36,23 @@ void openForReading(std::fstream& file, const char* name) {
     file.open(name, std::ios::in);
 }
 
-// The first five words of the file fill the slots; missing words leave a slot
-// as it was. False when the file could not be read.
-bool readAccountList() {
+// The first five words of ID.txt, opened in the shared stream; missing
+// words are empty. Nothing when the file could not be opened or read.
+std::optional<Slots> readSlots() {
     auto& file = catalogue.dataFile;
-    std::string word;
-    for (auto& slot : catalogue.AccountList) {
+    openForReading(file, accountFile);
+    if (!file.is_open()) return std::nullopt;
+    Slots words;
+    for (auto& word : words)
         if (!(file >> word)) break;
-        slot = word;
-    }
     const bool read = !file.bad();
     file.close();
-    return read;
+    return read ? std::optional<Slots>(words) : std::nullopt;
+}
+
+// The words read fill the slots; missing words leave a slot as it was.
+void fillSlots(const Slots& words) {
+    for (int slot = 0; slot < accountSlots && !words[slot].empty(); ++slot) catalogue.AccountList[slot] = words[slot];
 }
 
 void listAccounts() {
@@ -72,13 +86,13 @@ void useDefaultAccount() {
 }  // namespace
 
 void login() {
-    openForReading(catalogue.dataFile, accountFile);
-    const bool listed = catalogue.dataFile.is_open() && readAccountList();
-    listUnreadable = !listed && platform::fileState(accountFile) != platform::FileState::missing;
-    if (!listed) {
+    listOnFile = readSlots();
+    listUnreadable = !listOnFile && platform::fileState(accountFile) != platform::FileState::missing;
+    if (!listOnFile) {
         useDefaultAccount();
         return;
     }
+    fillSlots(*listOnFile);
     listAccounts();
     std::cout << "请选择要登录的账户：";
     int choice = 0;
@@ -94,14 +108,60 @@ void login() {
     std::cout << "-----------------------------------------------" << std::endl;
 }
 
-void saveAccounts() {
+namespace {
+
+[[noreturn]] void failSave(const char* why) {
+    std::cerr << why << std::endl;
+    std::exit(1);
+}
+
+const char* const unsaved = "未检测到账户列表文件ID.txt！保存失败。";
+
+std::string listText(const Slots& slots) {
     std::ostringstream list;
-    for (const auto& slot : catalogue.AccountList) list << slot << std::endl;
+    for (const auto& slot : slots) list << slot << std::endl;
+    return list.str();
+}
+
+// The default account has no slot: its save makes ID.txt where there is none
+// and leaves one that appeared meanwhile as it is.
+void createEmptyList() {
     std::string cause;
-    if (listUnreadable || !platform::replaceFile(accountFile, list.str(), cause)) {
-        std::cerr << "未检测到账户列表文件ID.txt！保存失败。" << std::endl;
-        std::exit(1);
+    if (platform::fileState(accountFile) == platform::FileState::missing &&
+        !platform::createFile(accountFile, listText(catalogue.AccountList), cause) &&
+        platform::fileState(accountFile) == platform::FileState::missing)
+        failSave(unsaved);
+}
+
+// What to save when another bookstore saved ID.txt since this one read it:
+// the list as it is now, with this program's one changed slot (the one it is
+// logged in to) applied, as long as the other left that slot as it was.
+Slots mergedWithFile() {
+    const std::optional<Slots> now = readSlots();
+    if (!now || *now == *listOnFile) return catalogue.AccountList;
+    Slots merged = *now;
+    if (const auto slot = catalogue.loginSlot) {
+        const int changed = *slot - 1;
+        if ((*now)[changed] != (*listOnFile)[changed]) failSave("账户列表ID.txt已被另一程序更改，本次更改未保存。");
+        merged[changed] = catalogue.AccountList[changed];
     }
+    return merged;
+}
+
+}  // namespace
+
+void saveAccounts() {
+    const platform::FileLock lock(accountFile);
+    if (listUnreadable) failSave(unsaved);
+    if (!listOnFile) {
+        createEmptyList();
+        return;
+    }
+    const Slots merged = mergedWithFile();
+    std::string cause;
+    if (!platform::replaceFile(accountFile, listText(merged), cause)) failSave(unsaved);
+    catalogue.AccountList = merged;
+    listOnFile = merged;
 }
 
 void changeAccountId() {

@@ -8,9 +8,13 @@
 // names no account: the program ends at once, with no clean-up, status 3.
 void login();
 
-// Replaces ID.txt with the five slots, one a line. Does not return when that
-// fails, or when the list was there at login but could not be read: the
-// program ends with status 1 after its message, and the old file is unchanged.
+// Replaces ID.txt with the five slots, one a line. Another bookstore in the
+// same folder may have saved it since this one read it: its slots are kept,
+// and this program's changed slot applied, unless both changed that slot.
+// Does not return when that happens, when the save fails, or when the list
+// was there at login but could not be read: the program ends with status 1
+// after its message, and the file is as it was. The default account (no list
+// read) makes ID.txt only where none is there meanwhile.
 void saveAccounts();
 
 // Main menu item 8: a new ID for the logged-in account (the default account

@@ -35,8 +35,8 @@ TEST(SaveAccounts, WritesTheFiveSlotsOnFiveLines) {
 TEST(SaveAccountsDeathTest, FailedWriteEndsWithStatusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Scratch scratch;
-    // Opens fine, takes no byte.
-    std::filesystem::create_symlink("/dev/full", scratch.dir() / "ID.txt");
+    // A link into a folder that is not there: no list to read, none to make.
+    std::filesystem::create_symlink("missing/ID.txt", scratch.dir() / "ID.txt");
     EXPECT_EXIT(inFolder(scratch.dir(), [] { saveAccounts(); }), ::testing::ExitedWithCode(1),
                 "未检测到账户列表文件ID.txt！保存失败。");
 }

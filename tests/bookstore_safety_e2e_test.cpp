@@ -277,7 +277,7 @@ std::string saveSteps(const std::string& trace) {
             temporary = m[1];
             temporaryFd = m[2];
             step = "create";
-        } else if (std::regex_search(line, m, folder)) {
+        } else if (!temporary.empty() && std::regex_search(line, m, folder)) {
             folderFd = m[1];
             step = "open folder";
         } else if (std::regex_search(line, m, renamed)) {
@@ -312,7 +312,7 @@ std::string tracedSave(const Scratch& scratch) {
 }
 
 // The steps of a save written in place, on the descriptor ID.txt was opened
-// for writing with: "truncate", "write", "sync", "close".
+// for writing with: "reserve", "write", "truncate", "sync", "close".
 std::string inPlaceSteps(const std::string& trace) {
     static const std::regex opened(R"re(openat\(AT_FDCWD, "ID\.txt", O_WRONLY[^)]*\) = (\d+))re");
     static const std::regex call(R"re((write|fsync|ftruncate|fallocate|close)\((\d+)[,)])re");
@@ -344,14 +344,15 @@ TEST(BookstoreSafety, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     EXPECT_EQ(saveSteps(trace), "create, write, sync, close, rename, open folder, sync folder") << trace;
 }
 
-// Written in place, the text is on disk before the save is told done.
+// Written in place, the space is reserved before the first old byte is
+// overwritten, and the text is on disk before the save is told done.
 TEST(BookstoreSafety, SaveInPlaceSyncsTheFile) {
     if (testing_support::programsUnderWine) GTEST_SKIP() << "strace follows Linux programs";
     Scratch scratch;
     scratch.write("ID.txt", sampleAccounts);
     fs::create_hard_link(scratch.dir() / "ID.txt", scratch.dir() / "copy.txt");
     const std::string trace = tracedSave(scratch);
-    EXPECT_EQ(inPlaceSteps(trace), "truncate, write, sync, close") << trace;
+    EXPECT_EQ(inPlaceSteps(trace), "reserve, write, truncate, sync, close") << trace;
 }
 
 // A replaced file keeps what the user set up around it: the link that

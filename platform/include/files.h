@@ -4,52 +4,79 @@
 // and "Windows".
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
 
 // Saves text as the whole content of the file called name, as a careful
-// editor saves: the save succeeds where opening the file for output would
-// and fails where that would (a read-only file, a folder, a link loop). On
-// failure, cause holds the system's reason and no temporary file is left.
+// editor saves: the save succeeds where the shell's "> name" would and fails
+// where that would (a read-only file, a folder, a link loop, a link or file
+// the kernel protects). On failure, cause holds the system's reason and no
+// temporary file is left.
 //
 // Where renaming a new file over the old one keeps everything about the
 // file, the text goes to a hidden temporary file beside it, created
 // exclusively and synced to the disk, which then takes the name; the name
 // holds the old text or the new, never a part, whatever happens meanwhile,
-// and a failure leaves the old file as it was. Elsewhere the file is
-// written in place, as the open-for-output writes it; a failure there can
-// leave it part written.
+// and a failure leaves the old file as it was. Elsewhere the file is written
+// in place: the space for the new text is reserved first, so that a full
+// disk or a size limit fails before an old byte is touched; only an I/O
+// error in the middle of the write can then leave a mixed file.
 //
 // POSIX:
-// - The name is given to the system in the user's charset (the locale's).
-//   A name that is a link keeps its link; the file it leads to is saved.
-// - A replaced file keeps its mode, owner and group. ACLs and extended
-//   attributes are not carried over.
+// - The name is given to the system in the user's charset (the locale's) and
+//   opened as the shell opens it, so the kernel follows links and applies its
+//   protections (fs.protected_symlinks, _regular, _fifos). A name that is a
+//   link keeps its link; the file it leads to is saved. A new file gets the
+//   mode and ACL that the umask or the folder's default ACL give it.
+// - A replaced file keeps its owner, group, mode, ACLs and every other
+//   extended attribute.
 // - Written in place: a file with a second hard link; one whose owner or
-//   group the user cannot give a new file; one in a folder where no file can
-//   be made; a device or a FIFO (whose open may wait for a reader, with the
-//   ending signals free).
+//   group the user cannot give a new file, or one of whose extended
+//   attributes cannot be copied; one in a folder where no file can be made,
+//   or that refuses renames (append-only, immutable, sticky); a mount point
+//   (a bind-mounted file). A device or a FIFO gets the bytes as any writer's
+//   would (its open may wait for a reader, with the ending signals free).
 // - The file is synced before the rename and the folder after it (with
 //   F_FULLFSYNC where the system has it); a failed sync is a failed save,
 //   though the name may already hold the new text. A folder that cannot be
 //   opened for reading is not synced.
 // - SIGINT, SIGTERM, SIGHUP and SIGQUIT wait until a regular file is saved;
 //   a write past the file-size limit is a failure, not the end of the
-//   program.
+//   program. A new file the save made is removed again when it fails.
 // Windows:
 // - The name is given to the system as UTF-16, so it is the same under any
 //   code page. Each "\n" of text is written as CR LF, as in a Windows text
-//   file.
-// - A replaced file keeps its attributes (hidden, system, archive).
-// - Written in place: a file with a second hard link. Everything else goes
-//   through the temporary file, so a save fails where the folder refuses new
-//   files or the file can be written but not replaced, though the open alone
-//   would succeed there.
+// - A replaced file keeps its attributes (hidden, system, archive), given to
+//   the temporary file before it takes the name.
+// - Written in place: a file with a second hard link; one that another
+//   program holds open for more than a second; one in a folder where no file
+//   can be made; one whose temporary name would pass the longest path.
 // - The file is flushed to the disk before the move, and the move is written
 //   through. Ctrl-C, Ctrl-Break and closing the console wait for the save.
-//   A file that another program holds is waited for about a second.
 bool replaceFile(const std::string& name, const std::string& text, std::string& cause);
+
+// The same, for a file that is not there yet: where anything is there under
+// name, nothing is written, and cause says the file exists.
+bool createFile(const std::string& name, const std::string& text, std::string& cause);
+
+// A lock that the programs' saves of files in the folder of name honour: it
+// is held from its making until its end, and another program's lock on the
+// same folder waits meanwhile. It outlives the replacement of the file.
+//
+// POSIX: flock on the folder; a folder that cannot be read is not locked.
+// Windows: a named mutex of the folder's full path, for the session.
+class FileLock {
+public:
+    explicit FileLock(const std::string& name);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    std::intptr_t handle_;
+};
 
 // What is found under name, for a program that is about to read it.
 //

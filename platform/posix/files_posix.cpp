@@ -1,16 +1,26 @@
-// Files on POSIX. A save works as a careful editor's: where renaming a new
-// file over the old one keeps everything about it (its links, owner, group
-// and mode), a temporary file beside it is written, synced and renamed over
-// it, so that the name holds either the old text or the new, never a part.
-// Elsewhere the file is written in place, as any program's open would.
+// Files on POSIX. A save opens the name as the shell's "> name" opens it, so
+// that the kernel follows links and applies its protections; then, where
+// renaming a new file over the old one keeps everything about it (links,
+// owner, group, mode, ACLs and other extended attributes), a temporary file
+// beside it is written, synced and renamed over it, so that the name holds
+// either the old text or the new, never a part. Elsewhere the file is written
+// in place, with the space reserved first.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "files.h"
 #include "posix.h"
@@ -58,19 +68,6 @@ private:
 // "dir/" of "dir/name"; empty for a name in the working folder.
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
-// Where the name leads: a link is followed, so that it keeps its link and
-// the file it points at is the one saved. A loop is left to stat to report.
-std::string followLinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        char target[PATH_MAX];
-        const ssize_t length = readlink(path.c_str(), target, sizeof target);
-        if (length <= 0) break;
-        const std::string link(target, static_cast<size_t>(length));
-        path = link[0] == '/' ? link : folderOf(path) + link;
-    }
-    return path;
-}
-
 bool writeAll(int fd, const std::string& bytes) {
     size_t written = 0;
     while (written < bytes.size()) {
@@ -91,13 +88,6 @@ bool closeAfter(int fd, bool sofar) {
     return sofar && closed;
 }
 
-// A device or a FIFO gets the bytes as any writer's would. Its open may wait
-// (a FIFO without a reader), so the ending signals stay free meanwhile.
-bool writeSpecial(const std::string& path, const std::string& bytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-    return fd >= 0 && closeAfter(fd, writeAll(fd, bytes));
-}
-
 // fsync does not reach the disk on macOS; F_FULLFSYNC does, where the file
 // system supports it.
 bool syncToDisk(int fd) {
@@ -107,15 +97,27 @@ bool syncToDisk(int fd) {
     return fsync(fd) == 0;
 }
 
-// Writes a regular file through fd, opened for writing; closes fd.
-bool writeInPlace(int fd, const std::string& bytes) {
-    return closeAfter(fd, ftruncate(fd, 0) == 0 && writeAll(fd, bytes) && syncToDisk(fd));
+// Space for size bytes, so that a full disk or the file-size limit fails
+// before the first old byte is touched.
+bool reserve(int fd, size_t size) {
+    if (size == 0) return true;
+#ifdef F_PREALLOCATE
+    fstore_t store{F_ALLOCATEALL, F_PEOFPOSMODE, 0, static_cast<off_t>(size), 0};
+    return fcntl(fd, F_PREALLOCATE, &store) == 0 || errno == ENOTSUP;
+#else
+    const int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
+    errno = error;
+    return error == 0;
+#endif
 }
 
-mode_t newFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+// A regular file written through fd, opened for writing: the space reserved,
+// the old bytes overwritten, the rest cut off, synced; closes fd. Only an
+// I/O error in the middle of the write can leave a mixed file.
+bool writeInPlace(int fd, const std::string& bytes) {
+    const bool written = reserve(fd, bytes.size()) && lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) &&
+                         ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && syncToDisk(fd);
+    return closeAfter(fd, written);
 }
 
 // So that the rename lasts. A folder the user may not read cannot be opened
@@ -127,12 +129,76 @@ bool syncFolder(const std::string& folder) {
     return closeAfter(fd, synced);
 }
 
+// A folder that takes new files but lets none be renamed or removed (Linux's
+// append-only and immutable flags) would keep every temporary file.
+bool refusesRenames(const std::string& folder) {
+#ifdef FS_IOC_GETFLAGS
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    const bool refuses = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
+    close(fd);
+    return refuses;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
 // What came of an attempt to save through a temporary file: done, failed
 // (errno telling why), or to be written in place instead, since a temporary
 // file would lose something about the file here or cannot be made.
 enum class Attempt { done, failed, writeInPlace };
 
 Attempt writeInPlaceIf(bool instead) { return instead ? Attempt::writeInPlace : Attempt::failed; }
+
+// The extended attributes of a file, POSIX ACLs among them, through its fd.
+#ifdef __APPLE__
+ssize_t listAttributes(int fd, char* names, size_t size) { return flistxattr(fd, names, size, 0); }
+ssize_t getAttribute(int fd, const char* name, void* value, size_t size) {
+    return fgetxattr(fd, name, value, size, 0, 0);
+}
+int setAttribute(int fd, const char* name, const void* value, size_t size) {
+    return fsetxattr(fd, name, value, size, 0, 0);
+}
+#else
+ssize_t listAttributes(int fd, char* names, size_t size) { return flistxattr(fd, names, size); }
+ssize_t getAttribute(int fd, const char* name, void* value, size_t size) { return fgetxattr(fd, name, value, size); }
+int setAttribute(int fd, const char* name, const void* value, size_t size) {
+    return fsetxattr(fd, name, value, size, 0);
+}
+#endif
+
+// Every extended attribute of from given to to; false where one cannot be
+// read or set (a file system without them has none to lose).
+bool copyAttributes(int from, int to) {
+    const ssize_t size = listAttributes(from, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    std::vector<char> names(static_cast<size_t>(size));
+    const ssize_t listed = listAttributes(from, names.data(), names.size());
+    if (listed < 0) return false;
+    for (const char* name = names.data(); name < names.data() + listed; name += std::strlen(name) + 1) {
+        const ssize_t length = getAttribute(from, name, nullptr, 0);
+        if (length < 0) return false;
+        std::vector<char> value(static_cast<size_t>(length));
+        if (getAttribute(from, name, value.data(), value.size()) != length ||
+            setAttribute(to, name, value.data(), value.size()) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The new file gets everything of the old one: owner and group first, since
+// changing them clears the set-ID bits, then the mode, then the extended
+// attributes (an ACL sets the group bits from its mask, as the old file has).
+Attempt copyOwnerModeAndAttributes(int fd, int oldFd, const struct stat& old) {
+    struct stat made;
+    if (fstat(fd, &made) != 0) return Attempt::failed;
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0)
+        return Attempt::writeInPlace;
+    if (fchmod(fd, old.st_mode & 07777) != 0) return Attempt::failed;
+    return copyAttributes(oldFd, fd) ? Attempt::done : Attempt::writeInPlace;
+}
 
 // The temporary file's name: hidden beside the target, cut where the whole
 // would pass the longest name a folder takes.
@@ -142,29 +208,19 @@ std::string temporaryName(const std::string& path) {
     return folder + "." + path.substr(folder.size(), NAME_MAX - 1 - suffix.size()) + suffix;
 }
 
-// The new file gets the old one's owner, group and mode: changing the owner
-// comes first, since it clears the set-ID bits. A file that was not there
-// gets what the open-for-output would give it.
-Attempt copyOwnerAndMode(int fd, const struct stat* old) {
-    if (!old) return fchmod(fd, newFileMode()) == 0 ? Attempt::done : Attempt::failed;
-    struct stat made;
-    if (fstat(fd, &made) != 0) return Attempt::failed;
-    if ((made.st_uid != old->st_uid || made.st_gid != old->st_gid) && fchown(fd, old->st_uid, old->st_gid) != 0)
-        return Attempt::writeInPlace;
-    return fchmod(fd, old->st_mode & 07777) == 0 ? Attempt::done : Attempt::failed;
-}
-
 // Written to a temporary file with O_EXCL, synced, renamed over path, and
-// the folder synced, so that the rename itself lasts.
-Attempt replaceThroughTemporary(const std::string& path, const std::string& bytes, const struct stat* old) {
+// the folder synced, so that the rename itself lasts. A rename the file
+// system refuses here (a sticky folder, a mount point, another device)
+// leaves the file to be written in place.
+Attempt replaceThroughTemporary(const std::string& path, const std::string& bytes, int oldFd, const struct stat& old) {
     std::string temporary = temporaryName(path);
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return writeInPlaceIf(errno == EACCES || errno == EPERM || errno == ENAMETOOLONG);
-    Attempt attempt = copyOwnerAndMode(fd, old);
+    Attempt attempt = copyOwnerModeAndAttributes(fd, oldFd, old);
     const bool written = attempt == Attempt::done && writeAll(fd, bytes) && syncToDisk(fd);
     if (!closeAfter(fd, written) && attempt == Attempt::done) attempt = Attempt::failed;
     if (attempt == Attempt::done && rename(temporary.c_str(), path.c_str()) != 0)
-        attempt = writeInPlaceIf(errno == EPERM || errno == EACCES);  // a sticky folder, someone else's file
+        attempt = writeInPlaceIf(errno == EPERM || errno == EACCES || errno == EBUSY || errno == EXDEV);
     if (attempt == Attempt::done) return syncFolder(folderOf(path)) ? attempt : Attempt::failed;
     const int error = errno;
     unlink(temporary.c_str());
@@ -172,44 +228,71 @@ Attempt replaceThroughTemporary(const std::string& path, const std::string& byte
     return attempt;
 }
 
-// A regular file: refused where opening it for writing is, replaced where a
-// rename keeps everything about it, written in place elsewhere.
-bool saveRegular(const std::string& path, const std::string& bytes, const struct stat& old) {
-    SaveInProgress saving;
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    const Attempt attempt = old.st_nlink == 1 ? replaceThroughTemporary(path, bytes, &old) : Attempt::writeInPlace;
-    if (attempt == Attempt::writeInPlace) return writeInPlace(fd, bytes);
-    return closeAfter(fd, attempt == Attempt::done);
+// Where a rename would put the new file: the name itself, or, for a link,
+// the file it leads to, as long as that is still the file that was opened.
+bool renameTarget(const std::string& path, const struct stat& opened, std::string& target) {
+    struct stat seen;
+    if (lstat(path.c_str(), &seen) != 0) return false;
+    if (S_ISLNK(seen.st_mode)) {
+        char* resolved = realpath(path.c_str(), nullptr);
+        if (!resolved) return false;
+        target = resolved;
+        std::free(resolved);
+        if (stat(target.c_str(), &seen) != 0) return false;
+    } else {
+        target = path;
+    }
+    return seen.st_dev == opened.st_dev && seen.st_ino == opened.st_ino;
 }
 
-// A new file, made as the open-for-output would make it.
-bool saveNew(const std::string& path, const std::string& bytes) {
+// A regular file opened for writing as fd: replaced where a rename keeps
+// everything about it, written in place elsewhere. A file this save made
+// is removed again when the save fails.
+bool saveRegular(const std::string& path, int fd, const struct stat& old, const std::string& bytes, bool made) {
+    std::string target;
+    const bool renamable = old.st_nlink == 1 && renameTarget(path, old, target) && !refusesRenames(folderOf(target));
+    const Attempt attempt = renamable ? replaceThroughTemporary(target, bytes, fd, old) : Attempt::writeInPlace;
+    const bool saved =
+        attempt == Attempt::writeInPlace ? writeInPlace(fd, bytes) : closeAfter(fd, attempt == Attempt::done);
+    if (!saved && made) {
+        const int error = errno;
+        unlink(path.c_str());
+        errno = error;
+    }
+    return saved;
+}
+
+bool save(const std::string& path, const std::string& bytes, bool exclusive) {
+    // Whether the open below makes the file (a link to nothing is there).
+    struct stat seen;
+    const bool made = lstat(path.c_str(), &seen) != 0;
+    // As the shell opens "> name", but without emptying the file: O_CREAT
+    // lets the kernel apply its protections for sticky folders, and a new
+    // file gets the mode and ACL the shell's would. A FIFO's open may wait
+    // for a reader, with the ending signals free.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (exclusive ? O_EXCL : 0), 0666);
+    if (fd < 0) return false;
+    struct stat old;
+    if (fstat(fd, &old) != 0) return closeAfter(fd, false);
+    if (!S_ISREG(old.st_mode)) return closeAfter(fd, writeAll(fd, bytes));
     SaveInProgress saving;
-    const Attempt attempt = replaceThroughTemporary(path, bytes, nullptr);
-    if (attempt != Attempt::writeInPlace) return attempt == Attempt::done;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    return fd >= 0 && writeInPlace(fd, bytes);
+    return saveRegular(path, fd, old, bytes, made);
+}
+
+bool saveOrSayWhy(const std::string& name, const std::string& text, std::string& cause, bool exclusive) {
+    if (save(nativeName(name), text, exclusive)) return true;
+    cause = std::strerror(errno);
+    return false;
 }
 
 }  // namespace
 
 bool replaceFile(const std::string& name, const std::string& text, std::string& cause) {
-    const std::string path = followLinks(nativeName(name));
-    struct stat old;
-    bool saved;
-    if (stat(path.c_str(), &old) != 0) {
-        saved = errno == ENOENT && saveNew(path, text);  // a loop is no missing file
-    } else if (S_ISDIR(old.st_mode)) {
-        errno = EISDIR;
-        saved = false;
-    } else if (!S_ISREG(old.st_mode)) {
-        saved = writeSpecial(path, text);
-    } else {
-        saved = saveRegular(path, text, old);
-    }
-    if (!saved) cause = std::strerror(errno);
-    return saved;
+    return saveOrSayWhy(name, text, cause, false);
+}
+
+bool createFile(const std::string& name, const std::string& text, std::string& cause) {
+    return saveOrSayWhy(name, text, cause, true);
 }
 
 FileState fileState(const std::string& name) {
@@ -220,6 +303,17 @@ FileState fileState(const std::string& name) {
     const bool folder = fstat(fd, &kind) != 0 || S_ISDIR(kind.st_mode);
     close(fd);
     return folder ? FileState::unreadable : FileState::readable;
+}
+
+FileLock::FileLock(const std::string& name) {
+    const std::string folder = folderOf(nativeName(name));
+    handle_ = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle_ < 0) return;  // a folder that cannot be read cannot be locked
+    while (flock(static_cast<int>(handle_), LOCK_EX) != 0 && errno == EINTR) {}
+}
+
+FileLock::~FileLock() {
+    if (handle_ >= 0) close(static_cast<int>(handle_));
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <random>
 #include <string>
 
@@ -107,9 +108,17 @@ HANDLE openForWriting(const std::wstring& target) {
     return file;
 }
 
-// A file whose other names would keep the old text is written in place.
+// Written in place through file, opened for writing: the file first grows to
+// hold the new text, so that a full disk fails before an old byte is
+// touched; then the bytes from the start and the end cut. Closes file.
 bool writeInPlace(HANDLE file, const std::string& bytes) {
-    return closeAfter(file, SetEndOfFile(file) && writeAll(file, bytes));
+    LARGE_INTEGER size{}, start{}, grown{};
+    size.QuadPart = static_cast<LONGLONG>(bytes.size());
+    const bool written = GetFileSizeEx(file, &grown) && (grown.QuadPart = std::max(grown.QuadPart, size.QuadPart)) &&
+                         SetFilePointerEx(file, grown, nullptr, FILE_BEGIN) && SetEndOfFile(file) &&
+                         SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && writeAll(file, bytes) &&
+                         SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    return closeAfter(file, written);
 }
 
 // A hidden file beside the target, under a random name no leftover can take:
@@ -133,52 +142,95 @@ HANDLE createTemporary(const std::wstring& target, std::wstring& temporary) {
     return INVALID_HANDLE_VALUE;
 }
 
-// Written to a temporary file, flushed, moved over the target (written
-// through to disk), and given the old file's attributes or, for a new file,
-// none: the temporary one was hidden.
-bool replaceThroughTemporary(const std::wstring& target, const std::string& bytes, DWORD attributes) {
+// What came of an attempt to save through a temporary file: done, failed
+// (the last error telling why), or to be written in place instead.
+enum class Attempt { done, failed, writeInPlace };
+
+// A temporary file that cannot be made here (a folder that refuses new files,
+// a path that would grow too long), or a target that another program holds
+// without letting it be replaced.
+bool inPlaceInstead(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_FILENAME_EXCED_RANGE ||
+           error == ERROR_PATH_NOT_FOUND;
+}
+
+// The temporary file gets its final attributes through its own handle before
+// it takes the name, so that the name never shows it hidden.
+bool giveAttributes(HANDLE file, DWORD attributes) {
+    FILE_BASIC_INFO information{};  // times of 0: left as they are
+    information.FileAttributes = attributes;
+    return SetFileInformationByHandle(file, FileBasicInfo, &information, sizeof information);
+}
+
+// Written to a temporary file, flushed, given the old file's attributes (or,
+// for a new file, none) and moved over the target, written through to disk.
+// Only a new file (exclusive) is never moved over anything.
+Attempt replaceThroughTemporary(const std::wstring& target, const std::string& bytes, DWORD attributes,
+                                bool exclusive) {
     std::wstring temporary;
     const HANDLE file = createTemporary(target, temporary);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool moved =
-        closeAfter(file, writeAll(file, bytes)) && retryWhileHeld([&] {
-            return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        });
-    if (moved) {
-        SetFileAttributesW(target.c_str(), attributes);
-        return true;
-    }
+    if (file == INVALID_HANDLE_VALUE) return inPlaceInstead(GetLastError()) ? Attempt::writeInPlace : Attempt::failed;
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (exclusive ? 0 : MOVEFILE_REPLACE_EXISTING);
+    const bool moved = closeAfter(file, writeAll(file, bytes) && giveAttributes(file, attributes)) &&
+                       retryWhileHeld([&] { return MoveFileExW(temporary.c_str(), target.c_str(), flags); });
+    if (moved) return Attempt::done;
     const DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());  // ours: made with CREATE_NEW above
     SetLastError(error);
-    return false;
+    return !exclusive && inPlaceInstead(error) ? Attempt::writeInPlace : Attempt::failed;
 }
 
-bool save(const std::wstring& target, const std::string& bytes) {
+// A file that is not there yet, where no temporary file can be made.
+bool createInPlace(const std::wstring& target, const std::string& bytes) {
+    const HANDLE file =
+        CreateFileW(target.c_str(), GENERIC_WRITE, shareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file != INVALID_HANDLE_VALUE && writeInPlace(file, bytes);
+}
+
+bool saveNew(const std::wstring& target, const std::string& bytes, bool exclusive) {
+    const Attempt attempt = replaceThroughTemporary(target, bytes, FILE_ATTRIBUTE_NORMAL, exclusive);
+    return attempt == Attempt::writeInPlace ? createInPlace(target, bytes) : attempt == Attempt::done;
+}
+
+bool save(const std::wstring& target, const std::string& bytes, bool exclusive) {
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return GetLastError() == ERROR_FILE_NOT_FOUND && replaceThroughTemporary(target, bytes, FILE_ATTRIBUTE_NORMAL);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return GetLastError() == ERROR_FILE_NOT_FOUND && saveNew(target, bytes, exclusive);
+    if (exclusive) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return false;
     }
     if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    const HANDLE file = openForWriting(target);
+    HANDLE file = openForWriting(target);
     if (file == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION information;
     if (GetFileInformationByHandle(file, &information) && information.nNumberOfLinks > 1)
         return writeInPlace(file, bytes);
     CloseHandle(file);
-    return replaceThroughTemporary(target, bytes, attributes);
+    const Attempt attempt = replaceThroughTemporary(target, bytes, attributes, false);
+    if (attempt != Attempt::writeInPlace) return attempt == Attempt::done;
+    file = openForWriting(target);
+    return file != INVALID_HANDLE_VALUE && writeInPlace(file, bytes);
+}
+
+bool saveOrSayWhy(const std::string& name, const std::string& text, std::string& cause, bool exclusive) {
+    SaveInProgress saving;
+    if (save(wideFromGbk(name), withCrLf(text), exclusive)) return true;
+    cause = reason(GetLastError());
+    return false;
 }
 
 }  // namespace
 
 bool replaceFile(const std::string& name, const std::string& text, std::string& cause) {
-    SaveInProgress saving;
-    if (save(wideFromGbk(name), withCrLf(text))) return true;
-    cause = reason(GetLastError());
-    return false;
+    return saveOrSayWhy(name, text, cause, false);
+}
+
+bool createFile(const std::string& name, const std::string& text, std::string& cause) {
+    return saveOrSayWhy(name, text, cause, true);
 }
 
 FileState fileState(const std::string& name) {
@@ -195,6 +247,28 @@ FileState fileState(const std::string& name) {
     if (file == INVALID_HANDLE_VALUE) return FileState::unreadable;
     CloseHandle(file);
     return FileState::readable;
+}
+
+// The folder's full path names the mutex (a backslash may not be part of a
+// mutex's name); the file system ignores case, and so does the name.
+FileLock::FileLock(const std::string& name) {
+    const std::wstring path = wideFromGbk(name);
+    std::wstring full(MAX_PATH, L'\0');
+    wchar_t* file = nullptr;
+    const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), &file);
+    full.resize(file ? static_cast<size_t>(file - full.data()) : std::min<size_t>(length, full.size()));
+    std::wstring mutexName = L"Local\\moxiang-files-";
+    for (wchar_t c : full) mutexName += c == L'\\' ? L'/' : static_cast<wchar_t>(towlower(c));
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName.c_str());
+    if (mutex) WaitForSingleObject(mutex, INFINITE);  // abandoned by an ended program: ours now
+    handle_ = reinterpret_cast<std::intptr_t>(mutex);
+}
+
+FileLock::~FileLock() {
+    const HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+    if (!mutex) return;
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
 }
 
 }  // namespace platform
