@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "bookstore_e2e.h"
+#include "terminal_session.h"
 
 namespace {
 
@@ -371,5 +372,67 @@ TEST(BookstoreSafety, ReplacingKeepsTheLinkAndThePermissions) {
     EXPECT_EQ(fs::status(scratch.dir() / "real/ID.txt").permissions(), fs::perms(0640));
     EXPECT_EQ(scratch.files(), (std::vector<std::string>{"ID.txt", "real"}));
 }
+
+// Two bookstores in one folder, as two clerks run them: the first logs in and
+// waits at its menu while the second does its work (or ID.txt appears), then
+// the first changes its ID. Neither loses the other's change; where both
+// changed the same slot, the first saves nothing and says why.
+struct TwoClerksCase {
+    const char* name;
+    std::optional<std::string> accounts;  // ID.txt at the start
+    std::string firstLogin;               // typed at the first one's login ("" for none)
+    std::function<void(const Scratch&)> meanwhile;
+    int exitCode;
+    std::string listAfter;
+    std::string firstShows;  // the first one's last words
+};
+
+void PrintTo(const TwoClerksCase& c, std::ostream* os) { *os << c.name; }
+
+class TwoBookstores : public ::testing::TestWithParam<TwoClerksCase> {};
+
+TEST_P(TwoBookstores, NeverLoseEachOthersChanges) {
+    // Wine's console reads a pseudo-terminal raw, so a typed line never ends
+    // there; the Windows lock is tested by the platform's own tests.
+    if (testing_support::programsUnderWine) GTEST_SKIP() << "lines cannot be typed at Wine's console here";
+    const TwoClerksCase& c = GetParam();
+    Scratch scratch;
+    if (c.accounts) scratch.write("ID.txt", *c.accounts);
+    using testing_support::asUtf8;
+    testing_support::TerminalSession first(BOOKSTORE_EXE, scratch.dir());
+    if (!c.firstLogin.empty()) {
+        ASSERT_TRUE(first.waitFor(asUtf8("请选择要登录的账户："))) << first.output();
+        first.type(c.firstLogin);
+    }
+    ASSERT_TRUE(first.waitFor(asUtf8("请输入操作序号："))) << first.output();
+    c.meanwhile(scratch);
+    // Enter sends CR, as a terminal's (and Wine's console) takes it.
+    first.type("8\r");
+    ASSERT_TRUE(first.waitFor(asUtf8("输入目标ID："))) << first.output();
+    first.type(asUtf8("老板\r"));
+    ASSERT_TRUE(first.waitFor(asUtf8(c.firstShows))) << first.output();
+    first.type("0\r");
+    EXPECT_EQ(first.finish(), c.exitCode) << first.output();
+    EXPECT_EQ(testing_support::asCompared(scratch.read("ID.txt")), c.listAfter);
+}
+
+// The second bookstore's whole run, typed in GBK through a pipe.
+std::function<void(const Scratch&)> secondClerk(const std::string& input) {
+    return [input](const Scratch& scratch) { EXPECT_EQ(runBookstore(scratch, input).exitCode, 0); };
+}
+
+const std::string bossChanged = "更改成功！当前ID为老板";
+
+const TwoClerksCase twoClerks[] = {
+    {"ChangesToTwoSlotsAreBothKept", sampleAccounts, "1\r", secondClerk("5\n小王\n0\n"), 0, "老板\nb\nc\nd\n小王\n",
+     bossChanged},
+    {"ChangesToOneSlotAreRefusedToTheSecondToSave", sampleAccounts, "2\r", secondClerk("2\n8\nx\n0\n"), 1,
+     "a\nx\nc\nd\n" + marker + "\n", "账户列表ID.txt已被另一程序更改，本次更改未保存。"},
+    {"ListThatAppearedIsNotBlankedByTheDefaultAccount", std::nullopt, "",
+     [](const Scratch& scratch) { scratch.write("ID.txt", sampleAccounts); }, 0, sampleAccounts, bossChanged},
+};
+
+INSTANTIATE_TEST_SUITE_P(Accounts, TwoBookstores, ::testing::ValuesIn(twoClerks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

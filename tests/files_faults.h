@@ -36,6 +36,22 @@ bool makeFifo(const fs::path& path);
 // only owners may remove them.
 bool makeSomeoneElses(const fs::path& file);
 
+// Faults that need the machine's administrator: a kernel protection switched
+// on (undone by clearFaults), a link or file of another user in a sticky
+// world-writable folder, an ACL, a bind mount, an append-only folder.
+bool protect(const char* which);  // "symlinks", "regular", "fifos"
+bool makeOthersLink(const fs::path& link, const fs::path& target);
+bool makeOthers(const fs::path& path);
+bool grantAnotherUser(const fs::path& file);  // an ACL entry, read back by acl()
+bool grantByDefault(const fs::path& folder);  // a default ACL for new files
+// The ACL's bytes (or, for a folder, those of its default ACL); empty for none.
+std::string acl(const fs::path& path, bool forNewFiles = false);
+bool bindMount(const fs::path& source, const fs::path& target);
+bool makeAppendOnly(const fs::path& folder);
+// What the shell's "> name" gets in folder: whether its open succeeds; the
+// file it made (if any) is removed again.
+bool shellOpens(const fs::path& folder, const std::string& name);
+
 struct Outcome {
     bool saved = false;
     std::string cause;

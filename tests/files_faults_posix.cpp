@@ -3,15 +3,22 @@
 // permission bits stop nothing), under a file-size limit where a row sets one.
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 #include "files_faults.h"
 #include "posix.h"
@@ -119,6 +126,132 @@ platform::FileState state(const fs::path& folder, const std::string& name) {
     return static_cast<platform::FileState>(answer[0] - '0');
 }
 
-void clearFaults(const fs::path& folder) { fs::permissions(folder, fs::perms(0755)); }
+namespace {
+
+// Kernel switches set by protect, with the values they had.
+std::vector<std::pair<std::string, std::string>> switched;
+std::vector<fs::path> mounted;
+
+const passwd& another() {
+    const passwd* daemon = getpwnam("daemon");
+    if (!daemon) throw std::runtime_error("no user daemon to be another user");
+    return *daemon;
+}
+
+// The other user owns path, in a sticky folder open to all, owned by root.
+bool inStickyFolder(const fs::path& path) {
+    if (getuid() != 0) return false;
+    if (lchown(path.c_str(), another().pw_uid, another().pw_gid) != 0 || chown(path.parent_path().c_str(), 0, 0) != 0)
+        return false;
+    fs::permissions(path.parent_path(), fs::perms(01777));
+    return true;
+}
+
+// A POSIX ACL as the kernel stores it: the owner, one named user (daemon)
+// with read and write, the group, the mask and the others.
+std::string aclBytes(std::initializer_list<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> entries) {
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    put(2, 4);  // version
+    for (const auto& [tag, perm, id] : entries) {
+        put(tag, 2);
+        put(perm, 2);
+        put(id, 4);
+    }
+    return bytes;
+}
+
+std::string daemonAcl() {
+    const std::uint32_t none = 0xFFFFFFFF;
+    return aclBytes({{0x01, 6, none}, {0x02, 6, another().pw_uid}, {0x04, 4, none}, {0x10, 6, none}, {0x20, 0, none}});
+}
+
+}  // namespace
+
+bool protect(const char* which) {
+    if (getuid() != 0) return false;
+    const std::string path = std::string("/proc/sys/fs/protected_") + which;
+    std::ifstream in(path);
+    std::string was;
+    if (!(in >> was)) return false;
+    std::ofstream(path) << "1\n";
+    switched.emplace_back(path, was);
+    return true;
+}
+
+bool makeOthersLink(const fs::path& link, const fs::path& target) {
+    fs::create_symlink(target, link);
+    return inStickyFolder(link);
+}
+
+bool makeOthers(const fs::path& path) {
+    if (!inStickyFolder(path)) return false;
+    fs::permissions(path, fs::perms(0666));
+    return true;
+}
+
+bool grantAnotherUser(const fs::path& file) {
+    const std::string bytes = daemonAcl();
+    return setxattr(file.c_str(), "system.posix_acl_access", bytes.data(), bytes.size(), 0) == 0;
+}
+
+bool grantByDefault(const fs::path& folder) {
+    const std::string bytes = daemonAcl();
+    return setxattr(folder.c_str(), "system.posix_acl_default", bytes.data(), bytes.size(), 0) == 0;
+}
+
+std::string acl(const fs::path& path, bool forNewFiles) {
+    char bytes[256];
+    const char* name = forNewFiles ? "system.posix_acl_default" : "system.posix_acl_access";
+    const ssize_t length = getxattr(path.c_str(), name, bytes, sizeof bytes);
+    return length > 0 ? std::string(bytes, static_cast<size_t>(length)) : "";
+}
+
+bool bindMount(const fs::path& source, const fs::path& target) {
+    if (getuid() != 0) return false;
+    std::ofstream(target).flush();
+    handToSaver(target);
+    if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    mounted.push_back(target);
+    return true;
+}
+
+bool makeAppendOnly(const fs::path& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    const bool made = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                      (flags |= FS_APPEND_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (fd >= 0) close(fd);
+    return made;
+}
+
+bool shellOpens(const fs::path& folder, const std::string& name) {
+    return inChild(folder, [&] {
+               const std::string path = onDisk(name);
+               struct stat seen {};
+               const bool there = lstat(path.c_str(), &seen) == 0;
+               const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0666);  // "> name" without the emptying
+               if (fd >= 0) close(fd);
+               if (fd >= 0 && !there) unlink(path.c_str());
+               return std::string(fd >= 0 ? "1" : "0");
+           }) == "1";
+}
+
+void clearFaults(const fs::path& folder) {
+    for (const auto& [path, was] : switched) std::ofstream(path) << was << "\n";
+    switched.clear();
+    for (const auto& target : mounted) umount(target.c_str());
+    mounted.clear();
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL)) {
+        flags &= ~FS_APPEND_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0) close(fd);
+    fs::permissions(folder, fs::perms(0755));
+}
 
 }  // namespace files_faults

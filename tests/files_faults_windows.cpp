@@ -69,6 +69,15 @@ bool makeLink(const fs::path&, const fs::path&) { return false; }
 bool makeFifo(const fs::path&) { return false; }
 
 bool makeSomeoneElses(const fs::path&) { return false; }
+bool protect(const char*) { return false; }
+bool makeOthersLink(const fs::path&, const fs::path&) { return false; }
+bool makeOthers(const fs::path&) { return false; }
+bool grantAnotherUser(const fs::path&) { return false; }
+bool grantByDefault(const fs::path&) { return false; }
+std::string acl(const fs::path&, bool) { return ""; }
+bool bindMount(const fs::path&, const fs::path&) { return false; }
+bool makeAppendOnly(const fs::path&) { return false; }
+bool shellOpens(const fs::path&, const std::string&) { return true; }
 
 std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
                             std::optional<std::size_t> sizeLimit) {

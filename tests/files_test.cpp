@@ -4,11 +4,14 @@
 // platform cannot make skips its row there.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "files.h"
 #include "files_faults.h"
@@ -81,6 +84,7 @@ struct SaveCase {
     std::map<std::string, std::string> after;  // every name left (GBK), "->" a link, "/" a folder
     std::string target = "f.txt";
     std::optional<std::size_t> sizeLimit = std::nullopt;
+    std::function<void(const Folder&)> check = nullptr;  // what else must hold afterwards
 };
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
@@ -106,6 +110,7 @@ TEST_P(SavingAFile, KeepsTheContract) {
     for (const auto& [name, text] : c.after)
         expected[onDisk(name)] = text == "->" || text == "/" ? text : asWritten(text);
     EXPECT_EQ(folder.contents(), expected);
+    if (c.check) c.check(folder);
 }
 
 auto file(const std::string& text = oldText) {
@@ -126,6 +131,16 @@ auto fileThen(bool (*fault)(const fs::path&), bool onFolder = false) {
 }
 
 const std::string longName(250, 'n');
+
+// A fault of the kernel's protections, made only where the shell's "> f.txt"
+// is refused too, so that the row cannot pass for another reason.
+auto protectedBy(const char* which, const std::function<bool(const Folder&)>& make) {
+    return [=](const Folder& folder) {
+        if (!make(folder) || !protect(which)) return false;
+        EXPECT_FALSE(shellOpens(folder.path(), "f.txt")) << "the shell is not refused";
+        return true;
+    };
+}
 
 const SaveCase saves[] = {
     {"CreatesAMissingFile", nothing(), Result::created, {{"f.txt", newText}}},
@@ -181,6 +196,66 @@ const SaveCase saves[] = {
      [](const Folder& folder) { return makeLink(folder / "f.txt", "g.txt") && makeLink(folder / "g.txt", "f.txt"); },
      Result::refused,
      {{"f.txt", "->"}, {"g.txt", "->"}}},
+    {"RefusesAnotherUsersLinkWhereTheKernelProtectsLinks",
+     protectedBy("symlinks",
+                 [](const Folder& folder) {
+                     folder.write("real.txt", oldText);
+                     return makeOthersLink(folder / "f.txt", "real.txt");
+                 }),
+     Result::refused,
+     {{"f.txt", "->"}, {"real.txt", oldText}}},
+    {"RefusesAnotherUsersFileWhereTheKernelProtectsFiles",
+     protectedBy("regular",
+                 [](const Folder& folder) {
+                     folder.write("f.txt", oldText);
+                     return makeOthers(folder / "f.txt");
+                 }),
+     Result::refused,
+     {{"f.txt", oldText}}},
+    {"RefusesAnotherUsersFifoWhereTheKernelProtectsFifos",
+     protectedBy("fifos",
+                 [](const Folder& folder) { return makeFifo(folder / "f.txt") && makeOthers(folder / "f.txt"); }),
+     Result::refused,
+     {{"f.txt", "special"}}},
+    {"KeepsTheAclOfAReplacedFile",
+     [](const Folder& folder) {
+         folder.write("f.txt", oldText);
+         folder.write("same.txt", "");
+         return grantAnotherUser(folder / "f.txt") && grantAnotherUser(folder / "same.txt");
+     },
+     Result::replaced,
+     {{"f.txt", newText}, {"same.txt", ""}},
+     "f.txt",
+     std::nullopt,
+     [](const Folder& folder) {
+         EXPECT_EQ(acl(folder / "f.txt"), acl(folder / "same.txt"));
+         EXPECT_EQ(fs::status(folder / "f.txt").permissions(), fs::status(folder / "same.txt").permissions());
+     }},
+    {"GivesANewFileTheFoldersDefaultAcl",
+     [](const Folder& folder) { return grantByDefault(folder.path()); },
+     Result::created,
+     {{"f.txt", newText}},
+     "f.txt",
+     std::nullopt,
+     [](const Folder& folder) { EXPECT_EQ(acl(folder / "f.txt"), acl(folder.path(), true)); }},
+    {"WritesABindMountedFileInPlace",
+     [](const Folder& folder) {
+         folder.write("source.txt", oldText);
+         return bindMount(folder / "source.txt", folder / "f.txt");
+     },
+     Result::inPlace,
+     {{"f.txt", newText}, {"source.txt", newText}}},
+    {"WritesInPlaceInAnAppendOnlyFolder", fileThen(makeAppendOnly, true), Result::inPlace, {{"f.txt", newText}}},
+    {"KeepsTheOldTextWhenAnInPlaceWriteFindsTheDiskFull",
+     [](const Folder& folder) {
+         folder.write("f.txt", oldText);
+         fs::create_hard_link(folder / "f.txt", folder / "g.txt");
+         return true;
+     },
+     Result::refused,
+     {{"f.txt", oldText}, {"g.txt", oldText}},
+     "f.txt",
+     8},
     {"LeavesLeftoversOfEarlierSavesAlone",
      [](const Folder& folder) {
          folder.write("f.txt", oldText);
@@ -235,5 +310,23 @@ const StateCase looks[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, LookingAtAFile, ::testing::ValuesIn(looks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two saves of files in one folder, as two programs make them: the second
+// lock waits until the first ends.
+TEST(FileLock, SecondLockInTheFolderWaitsForTheFirst) {
+    Folder folder;
+    const std::string name = (folder.path() / "ID.txt").string();
+    std::atomic<bool> secondHeld{false};
+    std::optional<platform::FileLock> first(std::in_place, name);
+    std::thread second([&] {
+        const platform::FileLock lock(name);
+        secondHeld = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(secondHeld) << "both held the lock";
+    first.reset();
+    second.join();
+    EXPECT_TRUE(secondHeld);
+}
 
 }  // namespace

@@ -93,4 +93,18 @@ TEST_F(InScratchFolder, FileHeldByAnotherProgramIsWaitedForAMoment) {
     EXPECT_EQ(names().size(), 1u);
 }
 
+// An editor or a sync client holding the file with read and write sharing
+// but not delete: it cannot be replaced, so it is written in place.
+TEST_F(InScratchFolder, FileHeldWithWriteSharingIsWrittenInPlace) {
+    std::string cause;
+    std::ofstream(fs::path(L"ID.txt")) << "old";
+    const HANDLE held = CreateFileW(L"ID.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(platform::replaceFile("ID.txt", "new\n", cause)) << cause;
+    CloseHandle(held);
+    EXPECT_EQ(read(L"ID.txt"), "new\r\n");
+    EXPECT_EQ(names().size(), 1u);
+}
+
 }  // namespace
