@@ -48,11 +48,14 @@ namespace platform {
 // Windows:
 // - The name is given to the system as UTF-16, so it is the same under any
 //   code page. Each "\n" of text is written as CR LF, as in a Windows text
+//   file.
 // - A replaced file keeps its attributes (hidden, system, archive), given to
 //   the temporary file before it takes the name.
 // - Written in place: a file with a second hard link; one that another
-//   program holds open for more than a second; one in a folder where no file
-//   can be made; one whose temporary name would pass the longest path.
+//   program holds open with read and write sharing, so that it cannot be
+//   replaced; one in a folder where no file can be made; one whose temporary
+//   name would pass the longest path. A file held without write sharing is
+//   waited for about a second, then the save fails.
 // - The file is flushed to the disk before the move, and the move is written
 //   through. Ctrl-C, Ctrl-Break and closing the console wait for the save.
 bool replaceFile(const std::string& name, const std::string& text, std::string& cause);
