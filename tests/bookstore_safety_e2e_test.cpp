@@ -375,7 +375,8 @@ TEST(BookstoreSafety, ReplacingKeepsTheLinkAndThePermissions) {
 
 // Two bookstores in one folder, as two clerks run them: the first logs in and
 // waits at its menu while the second does its work (or ID.txt appears), then
-// the first changes its ID. Neither loses the other's change; where both
+// the first changes its ID. The first answers through a pipe, so that the
+// Windows programs under Wine are run the same way. Neither loses the other's change; where both
 // changed the same slot, the first saves nothing and says why.
 struct TwoClerksCase {
     const char* name;
@@ -392,26 +393,21 @@ void PrintTo(const TwoClerksCase& c, std::ostream* os) { *os << c.name; }
 class TwoBookstores : public ::testing::TestWithParam<TwoClerksCase> {};
 
 TEST_P(TwoBookstores, NeverLoseEachOthersChanges) {
-    // Wine's console reads a pseudo-terminal raw, so a typed line never ends
-    // there; the Windows lock is tested by the platform's own tests.
-    if (testing_support::programsUnderWine) GTEST_SKIP() << "lines cannot be typed at Wine's console here";
     const TwoClerksCase& c = GetParam();
     Scratch scratch;
     if (c.accounts) scratch.write("ID.txt", *c.accounts);
-    using testing_support::asUtf8;
-    testing_support::TerminalSession first(BOOKSTORE_EXE, scratch.dir());
+    auto first = testing_support::TerminalSession::throughPipes(BOOKSTORE_EXE, scratch.dir(), "zh_CN.GBK");
     if (!c.firstLogin.empty()) {
-        ASSERT_TRUE(first.waitFor(asUtf8("请选择要登录的账户："))) << first.output();
+        ASSERT_TRUE(first.waitFor("请选择要登录的账户：")) << first.output();
         first.type(c.firstLogin);
     }
-    ASSERT_TRUE(first.waitFor(asUtf8("请输入操作序号："))) << first.output();
+    ASSERT_TRUE(first.waitFor("请输入操作序号：")) << first.output();
     c.meanwhile(scratch);
-    // Enter sends CR, as a terminal's (and Wine's console) takes it.
-    first.type("8\r");
-    ASSERT_TRUE(first.waitFor(asUtf8("输入目标ID："))) << first.output();
-    first.type(asUtf8("老板\r"));
-    ASSERT_TRUE(first.waitFor(asUtf8(c.firstShows))) << first.output();
-    first.type("0\r");
+    first.type("8\n");
+    ASSERT_TRUE(first.waitFor("输入目标ID：")) << first.output();
+    first.type("老板\n");
+    ASSERT_TRUE(first.waitFor(c.firstShows)) << first.output();
+    first.type("0\n");
     EXPECT_EQ(first.finish(), c.exitCode) << first.output();
     EXPECT_EQ(testing_support::asCompared(scratch.read("ID.txt")), c.listAfter);
 }
@@ -424,9 +420,9 @@ std::function<void(const Scratch&)> secondClerk(const std::string& input) {
 const std::string bossChanged = "更改成功！当前ID为老板";
 
 const TwoClerksCase twoClerks[] = {
-    {"ChangesToTwoSlotsAreBothKept", sampleAccounts, "1\r", secondClerk("5\n小王\n0\n"), 0, "老板\nb\nc\nd\n小王\n",
+    {"ChangesToTwoSlotsAreBothKept", sampleAccounts, "1\n", secondClerk("5\n小王\n0\n"), 0, "老板\nb\nc\nd\n小王\n",
      bossChanged},
-    {"ChangesToOneSlotAreRefusedToTheSecondToSave", sampleAccounts, "2\r", secondClerk("2\n8\nx\n0\n"), 1,
+    {"ChangesToOneSlotAreRefusedToTheSecondToSave", sampleAccounts, "2\n", secondClerk("2\n8\nx\n0\n"), 1,
      "a\nx\nc\nd\n" + marker + "\n", "账户列表ID.txt已被另一程序更改，本次更改未保存。"},
     {"ListThatAppearedIsNotBlankedByTheDefaultAccount", std::nullopt, "",
      [](const Scratch& scratch) { scratch.write("ID.txt", sampleAccounts); }, 0, sampleAccounts, bossChanged},

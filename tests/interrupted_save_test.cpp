@@ -1,6 +1,7 @@
 // A save cut short by anything that ends the program: the name holds the old
 // text or the new, and no temporary file is left beside it.
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <chrono>
 #include <csignal>
@@ -56,6 +57,32 @@ TEST(InterruptedSave, EndsAfterTheSaveAndLeavesNoTemporaryFile) {
             EXPECT_TRUE(scratch.read("ID.txt") == saved)
                 << "ID.txt holds " << scratch.read("ID.txt").size() << " bytes";
         }
+    }
+}
+
+// Wine keeps a file's Windows attributes in this extended attribute ("0x2"
+// is hidden); a native file has none.
+bool hidden(const std::filesystem::path& path) {
+    char value[32] = {};
+    const ssize_t length = getxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value - 1);
+    return length > 0 && (std::stoul(std::string(value, static_cast<size_t>(length)), nullptr, 16) & 0x2);
+}
+
+// A kill cannot wait for the save (on Windows, Task Manager's "End process"):
+// the name still holds the whole of a text, and never a state the user did
+// not make, such as hidden. A temporary file may be left beside it.
+TEST(InterruptedSave, KilledSaveLeavesTheNameWholeAndVisible) {
+    const std::string saved(1 << 20, 'x');
+    for (auto after : moments) {
+        SCOPED_TRACE("killed " + std::to_string(after.count()) + " ms after the first save");
+        Scratch scratch;
+        TerminalSession session(SAVE_LOOP_EXE, scratch.dir());
+        ASSERT_TRUE(session.waitFor("saving", 60s)) << session.output();
+        std::this_thread::sleep_for(after);
+        session.signal(SIGKILL);
+        session.finish(30s);
+        EXPECT_TRUE(scratch.read("ID.txt") == saved) << "ID.txt holds " << scratch.read("ID.txt").size() << " bytes";
+        EXPECT_FALSE(hidden(scratch.pathOf("ID.txt")));
     }
 }
 

@@ -42,6 +42,24 @@ std::string asUtf8Screen(const std::string& gbk) {
     return shown;
 }
 
+namespace {
+
+// In the child: the program in dir under the locale.
+[[noreturn]] void start(const std::string& exe, const std::filesystem::path& dir, const std::string& locale,
+                        const std::vector<std::string>& arguments) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("LANG", locale.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
 TerminalSession::TerminalSession(const std::string& exe, const std::filesystem::path& dir, const std::string& locale,
                                  const std::vector<std::string>& arguments) {
     winsize size{};
@@ -49,17 +67,39 @@ TerminalSession::TerminalSession(const std::string& exe, const std::filesystem::
     size.ws_col = 200;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ < 0) throw std::runtime_error("forkpty failed");
-    if (pid_ == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        unsetenv("LC_ALL");
-        unsetenv("LC_CTYPE");
-        setenv("LANG", locale.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
+    if (pid_ == 0) start(exe, dir, locale, arguments);
+    input_ = master_;
+}
+
+TerminalSession TerminalSession::throughPipes(const std::string& exe, const std::filesystem::path& dir,
+                                              const std::string& locale) {
+    ::signal(SIGPIPE, SIG_IGN);  // typing to a program that has ended is no failure of the test
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+    TerminalSession session;
+    session.pid_ = fork();
+    if (session.pid_ < 0) throw std::runtime_error("fork failed");
+    if (session.pid_ == 0) {
+        if (dup2(in[0], STDIN_FILENO) < 0 || dup2(out[1], STDOUT_FILENO) < 0 || dup2(out[1], STDERR_FILENO) < 0)
+            _exit(126);
+        for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+        start(exe, dir, locale, {});
     }
+    close(in[0]);
+    close(out[1]);
+    session.input_ = in[1];
+    session.master_ = out[0];
+    return session;
+}
+
+TerminalSession::TerminalSession(TerminalSession&& other) noexcept
+    : master_(other.master_),
+      input_(other.input_),
+      pid_(other.pid_),
+      closed_(other.closed_),
+      output_(std::move(other.output_)),
+      found_(other.found_) {
+    other.master_ = other.input_ = other.pid_ = -1;
 }
 
 TerminalSession::~TerminalSession() {
@@ -67,13 +107,15 @@ TerminalSession::~TerminalSession() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    close(master_);
+    if (input_ != master_ && input_ >= 0) close(input_);
+    if (master_ >= 0) close(master_);
 }
 
 void TerminalSession::type(const std::string& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = write(master_, bytes.data() + sent, bytes.size() - sent);
+        const ssize_t n = write(input_, bytes.data() + sent, bytes.size() - sent);
+        if (n < 0 && errno == EPIPE) return;  // the program has ended and closed its input
         if (n < 0 && errno != EINTR) throw std::runtime_error("cannot type at the terminal");
         if (n > 0) sent += static_cast<size_t>(n);
     }

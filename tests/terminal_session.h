@@ -26,8 +26,14 @@ public:
     // Starts exe with its arguments in dir with LANG=locale (LC_ALL and LC_CTYPE unset).
     TerminalSession(const std::string& exe, const std::filesystem::path& dir, const std::string& locale = "C.UTF-8",
                     const std::vector<std::string>& arguments = {});
+    // The same program reading a pipe and writing both streams to one, as a
+    // script that answers its prompts would run it: the terminal's modes and
+    // signals do not apply.
+    static TerminalSession throughPipes(const std::string& exe, const std::filesystem::path& dir,
+                                        const std::string& locale);
     ~TerminalSession();  // kills the program if it still runs
     TerminalSession(const TerminalSession&) = delete;
+    TerminalSession(TerminalSession&& other) noexcept;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     // Keys typed at the terminal, sent as they are.
@@ -51,7 +57,10 @@ private:
     // One read, waiting until the deadline; false at the terminal's end or the deadline.
     bool readMore(std::chrono::steady_clock::time_point deadline);
 
-    int master_ = -1;
+    TerminalSession() = default;
+
+    int master_ = -1;  // what the program writes is read here
+    int input_ = -1;   // and what it reads is written here
     pid_t pid_ = -1;
     bool closed_ = false;
     std::string output_;
