@@ -48,8 +48,8 @@ bool grantByDefault(const fs::path& folder);  // a default ACL for new files
 std::string acl(const fs::path& path, bool forNewFiles = false);
 bool bindMount(const fs::path& source, const fs::path& target);
 bool makeAppendOnly(const fs::path& folder);
-// What the shell's "> name" gets in folder: whether its open succeeds; the
-// file it made (if any) is removed again.
+// What the shell's "> name" gets in folder: false where its open is refused
+// for want of permission; the file it made (if any) is removed again.
 bool shellOpens(const fs::path& folder, const std::string& name);
 
 struct Outcome {

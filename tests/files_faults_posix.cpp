@@ -13,6 +13,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -232,10 +233,12 @@ bool shellOpens(const fs::path& folder, const std::string& name) {
                const std::string path = onDisk(name);
                struct stat seen {};
                const bool there = lstat(path.c_str(), &seen) == 0;
-               const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0666);  // "> name" without the emptying
+               // "> name" without the emptying, nor the wait for a FIFO's reader.
+               const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
+               const bool refused = fd < 0 && (errno == EACCES || errno == EPERM);
                if (fd >= 0) close(fd);
                if (fd >= 0 && !there) unlink(path.c_str());
-               return std::string(fd >= 0 ? "1" : "0");
+               return std::string(refused ? "0" : "1");
            }) == "1";
 }
 

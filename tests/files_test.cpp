@@ -137,8 +137,9 @@ const std::string longName(250, 'n');
 auto protectedBy(const char* which, const std::function<bool(const Folder&)>& make) {
     return [=](const Folder& folder) {
         if (!make(folder) || !protect(which)) return false;
-        EXPECT_FALSE(shellOpens(folder.path(), "f.txt")) << "the shell is not refused";
-        return true;
+        if (!shellOpens(folder.path(), "f.txt")) return true;
+        ADD_FAILURE() << "the shell is not refused";
+        return false;
     };
 }
 
