@@ -37,8 +37,10 @@ void openForReading(std::fstream& file, const char* name) {
 }
 
 // The first five words of ID.txt, opened in the shared stream; missing
-// words are empty. Nothing when the file could not be opened or read.
+// words are empty. Nothing when the file could not be opened or read (a
+// folder opens as a file in some C++ libraries, libc++ among them).
 std::optional<Slots> readSlots() {
+    if (platform::fileState(accountFile) != platform::FileState::readable) return std::nullopt;
     auto& file = catalogue.dataFile;
     openForReading(file, accountFile);
     if (!file.is_open()) return std::nullopt;

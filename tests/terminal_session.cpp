@@ -1,7 +1,12 @@
 #include "terminal_session.h"
 
 #include <poll.h>
+// forkpty: <pty.h> on glibc, <util.h> on macOS and the BSDs.
+#if __has_include(<pty.h>)
 #include <pty.h>
+#else
+#include <util.h>
+#endif
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
