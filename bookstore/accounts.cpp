@@ -9,6 +9,7 @@
 #include "catalogue.h"
 #include "files.h"
 #include "input.h"
+#include "terminal.h"
 
 namespace {
 
@@ -65,8 +66,10 @@ void listAccounts() {
 // A choice that names no account ends the program with no clean-up; a
 // plain status rather than an abort, so a typo does not read as a crash.
 [[noreturn]] void refuseLogin() {
+    platform::endPromptLine();
     std::cerr << "该账户不存在！程序将退出。" << std::endl;
     std::cout.flush();
+    platform::holdOwnWindow();
     std::_Exit(3);
 }
 
@@ -113,7 +116,9 @@ void login() {
 namespace {
 
 [[noreturn]] void failSave(const char* why) {
+    platform::endPromptLine();
     std::cerr << why << std::endl;
+    platform::holdOwnWindow();
     std::exit(1);
 }
 

@@ -65,6 +65,14 @@ const std::string searchPrompt = "请输入作者名、出版社名、期刊名�
 const std::string rule24 = "------------------------\n";
 
 const TerminalCase sessions[] = {
+    // The message starts on a line of its own, as after Ctrl-D at the menu.
+    {"CtrlDAtTheLoginEndsThePromptsLine",
+     "C.UTF-8",
+     sampleAccounts,
+     {{loginPrompt, "\x04"}},
+     banner() + sampleList + "\n该账户不存在！程序将退出。\n",
+     3,
+     sampleAccounts},
     {"BannerAndMenuInUtf8",
      "C.UTF-8",
      std::nullopt,

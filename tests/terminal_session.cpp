@@ -167,6 +167,11 @@ bool TerminalSession::waitForMode(tcflag_t mask, tcflag_t set, std::chrono::mill
     return true;
 }
 
+bool TerminalSession::hasEnded() const {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+}
+
 int TerminalSession::finish(std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
     while (!closed_ && Clock::now() < deadline) readMore(deadline);

@@ -50,6 +50,8 @@ public:
     // Reads to the end and reaps the program: its exit status, minus the
     // signal number that ended it, or -SIGKILL after the time ran out.
     int finish(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Whether the program has ended (it is reaped by finish all the same).
+    bool hasEnded() const;
     // Everything the terminal showed so far.
     const std::string& output() const { return output_; }
 

@@ -1,9 +1,11 @@
-// The Windows game in a console, as Wine gives one inside a pseudo-terminal:
-// Chinese written through the wide API shows, the pause waits for one key,
-// and the screen is cleared through the console API.
+// The Windows programs in a console, as Wine gives one inside a
+// pseudo-terminal: Chinese written through the wide API shows, the pause
+// waits for one key, the screen is cleared through the console API, and a
+// console of the program's own waits before it closes.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "run_program.h"
 #include "terminal_session.h"
@@ -36,6 +38,24 @@ TEST(GameInWineConsole, PausesForAKeyAndClears) {
     ASSERT_TRUE(session.waitFor(asUtf8("请选择："), 10s));
     session.type("0\r");
     EXPECT_EQ(session.finish(30s), 0);
+}
+
+// Started by a double click, the bookstore has a console of its own, which
+// closes with it: its last message waits for a key. From a pipe it does not
+// (the end-to-end cases show that).
+TEST(BookstoreInWineConsole, InvalidLoginWaitsForAKeyInItsOwnConsole) {
+    Scratch scratch;
+    scratch.write("ID.txt", "a\nb\nc\nd\ne\n");
+    TerminalSession session(BOOKSTORE_EXE, scratch.dir());
+    ASSERT_TRUE(session.waitFor(asUtf8("请选择要登录的账户："), 60s)) << session.output();
+    ASSERT_TRUE(session.waitForMode(ICANON | ECHO, 0, 10s));
+    session.type("9\r");
+    ASSERT_TRUE(session.waitFor(asUtf8("该账户不存在！程序将退出。"), 10s)) << session.output();
+    ASSERT_TRUE(session.waitFor(asUtf8("请按任意键继续. . ."), 10s)) << session.output();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(session.hasEnded());
+    session.type("x");
+    EXPECT_EQ(session.finish(30s), 3);
 }
 
 }  // namespace

@@ -40,4 +40,20 @@ void clearScreen();
 //   modifier alone (Shift, Ctrl, Alt) is none.
 void pause();
 
+// For a program about to end with a message on the error stream, before the
+// message: where the user ended the input at the terminal (Ctrl-D) while a
+// prompt's line was open, that line is ended, so that the message starts on
+// a line of its own.
+// POSIX: as described. Windows: nothing to do; Ctrl-Z ends the input with
+//   Enter, which ends the line.
+void endPromptLine();
+
+// After that message, before the program ends: where the program has a
+// console window of its own, which closes with it, waits for a key as pause
+// does, so that the message can be read.
+// Windows: the console belongs to this program alone (started by a double
+//   click); from a command prompt, a pipe or a file nothing happens.
+// POSIX: nothing happens; the terminal outlives the program.
+void holdOwnWindow();
+
 }  // namespace platform

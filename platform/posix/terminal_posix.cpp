@@ -53,12 +53,15 @@ void restoreOutput(std::ostream& stream, Replaced<RecodingOutput>& replaced) {
     stream.rdbuf(replaced.original);
 }
 
-// Runs at std::exit before anything static is torn down. Input that ended at
-// the terminal (Ctrl-D) left a prompt open: the line is ended so that the
-// shell's prompt starts on its own. Then what the converting buffers hold goes
-// out, and the streams get their own buffers back for the library's last flush.
+// Set once the prompt's line that Ctrl-D left open has been ended.
+bool promptLineEnded = false;
+
+// Runs at std::exit before anything static is torn down. The line that Ctrl-D
+// left open is ended so that the shell's prompt starts on its own. Then what
+// the converting buffers hold goes out, and the streams get their own buffers
+// back for the library's last flush.
 void restoreStreams() {
-    if (in.buffer && in.buffer->ended() && isatty(STDOUT_FILENO)) std::cout << '\n';
+    endPromptLine();
     restoreOutput(std::cout, out);
     restoreOutput(std::cerr, err);
     if (in.buffer) std::cin.rdbuf(in.original);
@@ -80,6 +83,14 @@ void init() {
     }
     std::atexit(restoreStreams);
 }
+
+void endPromptLine() {
+    if (promptLineEnded || !in.buffer || !in.buffer->ended() || !isatty(STDOUT_FILENO)) return;
+    std::cout << std::endl;
+    promptLineEnded = true;
+}
+
+void holdOwnWindow() {}
 
 bool interactive() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 

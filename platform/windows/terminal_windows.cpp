@@ -135,6 +135,14 @@ void init() {
     std::atexit(restoreStreams);
 }
 
+void endPromptLine() {}
+
+// A console whose only process is this one was made for it, and closes with it.
+void holdOwnWindow() {
+    DWORD processes[2];
+    if (isConsole(STD_INPUT_HANDLE) && GetConsoleProcessList(processes, 2) == 1) pause();
+}
+
 bool interactive() { return isConsole(STD_INPUT_HANDLE) && isConsole(STD_OUTPUT_HANDLE); }
 
 void clearScreen() {
