@@ -3,7 +3,8 @@
 # scratch root plays both programs on the installed samples, lintian finds no
 # error or warning in it, its manual pages render cleanly in both languages,
 # it carries the licence, and the Windows zip holds text files that Notepad
-# reads and plays Game.exe under Wine in its own folder.
+# reads and plays Game.exe under Wine in its own folder; its changelog names
+# the versions CHANGELOG.md names.
 # Usage: packaging/check-packages.sh <linux build dir> <windows build dir>
 set -euo pipefail
 export LANG=C.UTF-8  # the exports are then named in UTF-8
@@ -90,3 +91,9 @@ cmake --build "$windows" --target windows_texts > /dev/null
 [ "$(stat -c %Y "$windows/windows/map.txt")" != "$before" ] || { echo "FAILED: the packaged map.txt does not follow data/"; exit 1; }
 echo "ok: the packaged samples follow data/"
 expect_screen "城堡P：最小危险值 75，剩余血量 25" '2\r\n1\r\n0\r\n0\r\n' wine Game.exe
+
+# The package's changelog and CHANGELOG.md name the same released versions.
+debian=$(sed -n 's/^moxiang (\([^)]*\)).*/\1/p' "$source/packaging/changelog" | sort)
+markdown=$(sed -n 's/^## \[\([0-9][^]]*\)\].*/\1/p' "$source/CHANGELOG.md" | sort)
+[ "$debian" = "$markdown" ] || { echo "FAILED: packaging/changelog has '$debian', CHANGELOG.md '$markdown'"; exit 1; }
+echo "ok: the package's changelog and CHANGELOG.md name the same versions"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a new user meets first, run on a PATH that behaves as Ubuntu 24.04's
 # and macOS's do: play.sh starts each program on its first and on its second
-# run, and the README's copy of the samples works twice in one folder.
+# run, the README's copy of the samples works twice in one folder, and the
+# README's install from the clone gives programs that start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PATH=$(bash tests/portable_path.sh)
@@ -34,3 +35,14 @@ done
 [ "$(cat "$work/ID.txt")" = changed ] && cmp -s data/map.txt "$work/map.txt" ||
   { echo "FAILED: the README's copy of the samples"; exit 1; }
 echo "ok: the README's copy of the samples keeps what is there and adds what is not"
+
+# The README's install from the clone, into a prefix of its own.
+install_line=$(grep -m1 -E '^cmake -S \. -B build && cmake --build build && cmake --install build --prefix ~/.local$' README.md)
+prefix=$(mktemp -d)
+eval "${install_line/\~\/.local/$prefix}" > /dev/null
+(cd "$work" && rm -f ID.txt map.txt && cp "$prefix/share/moxiang/ID.txt" "$prefix/share/moxiang/map.txt" . &&
+  printf '1\n0\n' | "$prefix/bin/bookstore" | iconv -f GBK -t UTF-8 | grep -qF "欢迎使用墨香阁典籍出纳登记总台") ||
+  { echo "FAILED: the README's install from the clone"; exit 1; }
+ls "$prefix"/share/man/man1/bookstore.1* > /dev/null || { echo "FAILED: no manual page installed"; exit 1; }
+rm -rf "$prefix"
+echo "ok: the README's install from the clone installs programs, samples and pages that work"
