@@ -10,8 +10,10 @@ set(GBK_MIRROR ${CMAKE_BINARY_DIR}/gbk)
 
 function(build_gbk_literals_tool)
   set(tool_build ${CMAKE_BINARY_DIR}/gbk_literals_tool)
-  # The host's compiler, not the target's: no toolchain file is passed on.
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}/tools/gbk_literals -B ${tool_build}
+  # The host's compiler, not the target's: no toolchain file is passed on,
+  # and the compiler a wrapper such as emcmake names in CC and CXX is not used.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=CC --unset=CXX
+                          ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}/tools/gbk_literals -B ${tool_build}
                           -DCMAKE_BUILD_TYPE=Release
                   RESULT_VARIABLE configured OUTPUT_QUIET)
   if(configured EQUAL 0)

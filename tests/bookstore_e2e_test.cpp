@@ -31,7 +31,7 @@ class BookstoreSession : public ::testing::TestWithParam<SessionCase> {};
 
 TEST_P(BookstoreSession, MatchesTranscript) {
     const SessionCase& c = GetParam();
-    if (testing_support::programsUnderWine && c.without == AccountFile::linkIntoMissingFolder) GTEST_SKIP();
+    if (!testing_support::nativePrograms && c.without == AccountFile::linkIntoMissingFolder) GTEST_SKIP();
     Scratch scratch;
     const auto setUp = [&c](const Scratch& folder) {
         if (c.accounts) folder.write("ID.txt", *c.accounts);

@@ -54,7 +54,7 @@ class BookstoreSafety : public ::testing::TestWithParam<SafetyCase> {};
 
 TEST_P(BookstoreSafety, KeepsEveryFileWhole) {
     const SafetyCase& c = GetParam();
-    if (testing_support::programsUnderWine && c.madeWithPosix) GTEST_SKIP();
+    if (!testing_support::nativePrograms && c.madeWithPosix) GTEST_SKIP();
     Scratch scratch;
     const auto result = expectBookstore(c.setUp, scratch, c.input, c.screen, c.options);
     EXPECT_EQ(result.exitCode, c.exitCode);
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(CarefulSaves, BookstoreSafety, ::testing::ValuesIn(care
 
 // Root saving another user's file: the new file is theirs, with their mode.
 TEST(BookstoreSafety, RootKeepsTheOwnerGroupAndMode) {
-    if (testing_support::programsUnderWine || getuid() != 0) GTEST_SKIP() << "needs root to set the owner up";
+    if (!testing_support::nativePrograms || getuid() != 0) GTEST_SKIP() << "needs root to set the owner up";
     Scratch scratch;
     scratch.write("ID.txt", sampleAccounts);
     testing_support::handToUnprivileged(scratch.dir() / "ID.txt");
@@ -338,7 +338,7 @@ std::string inPlaceSteps(const std::string& trace) {
 // The order that makes a save last through a crash: the new text is on disk
 // before the rename, and the rename is on disk before the save is told done.
 TEST(BookstoreSafety, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
-    if (testing_support::programsUnderWine) GTEST_SKIP() << "strace follows Linux programs";
+    if (!testing_support::nativePrograms) GTEST_SKIP() << "strace follows native programs";
     Scratch scratch;
     scratch.write("ID.txt", sampleAccounts);
     const std::string trace = tracedSave(scratch);
@@ -348,7 +348,7 @@ TEST(BookstoreSafety, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
 // Written in place, the space is reserved before the first old byte is
 // overwritten, and the text is on disk before the save is told done.
 TEST(BookstoreSafety, SaveInPlaceSyncsTheFile) {
-    if (testing_support::programsUnderWine) GTEST_SKIP() << "strace follows Linux programs";
+    if (!testing_support::nativePrograms) GTEST_SKIP() << "strace follows native programs";
     Scratch scratch;
     scratch.write("ID.txt", sampleAccounts);
     fs::create_hard_link(scratch.dir() / "ID.txt", scratch.dir() / "copy.txt");
@@ -359,7 +359,7 @@ TEST(BookstoreSafety, SaveInPlaceSyncsTheFile) {
 // A replaced file keeps what the user set up around it: the link that
 // leads to it, and its permissions.
 TEST(BookstoreSafety, ReplacingKeepsTheLinkAndThePermissions) {
-    if (testing_support::programsUnderWine) GTEST_SKIP();
+    if (!testing_support::nativePrograms) GTEST_SKIP();
     Scratch scratch;
     fs::create_directory(scratch.dir() / "real");
     scratch.write("real/ID.txt", sampleAccounts);

@@ -71,7 +71,7 @@ class BookstoreStock : public ::testing::TestWithParam<StockCase> {};
 
 TEST_P(BookstoreStock, MatchesTranscript) {
     const StockCase& c = GetParam();
-    if (testing_support::programsUnderWine && !c.links.empty()) GTEST_SKIP();
+    if (!testing_support::nativePrograms && !c.links.empty()) GTEST_SKIP();
     Scratch scratch;
     const auto setUp = [&c](const Scratch& folder) {
         for (const auto& [name, bytes] : c.filesBefore) folder.write(name, bytes);

@@ -48,10 +48,10 @@ std::optional<std::string> recode(const std::string& text, const char* from, con
     return result;
 }
 
-// Wine names files in UTF-8 (it runs under a UTF-8 locale); the tests spell
-// names in GBK, as the programs do.
+// Wine (under a UTF-8 locale) and the browser's file system name files in
+// UTF-8; the tests spell names in GBK, as the programs do.
 static std::string recoded(const std::string& name, const char* from, const char* to) {
-    return programsUnderWine ? recode(name, from, to).value_or(name) : name;
+    return nativePrograms ? name : recode(name, from, to).value_or(name);
 }
 
 static fs::path hostPath(const fs::path& dir, const std::string& name) { return dir / recoded(name, "GBK", "UTF-8"); }

@@ -12,14 +12,22 @@
 
 namespace testing_support {
 
-// Set when the programs under test are the Windows builds, run by Wine: their
-// lines end in CR LF, folded here to LF wherever lines are compared. Faults
-// made with POSIX means (links to devices, file-size limits) do not apply.
-#ifdef PROGRAMS_UNDER_WINE
-inline constexpr bool programsUnderWine = true;
+// Where the programs under test run: natively; as the Windows builds under
+// Wine, whose lines end in CR LF (folded here to LF wherever lines are
+// compared); or as the web build under node, with the browser's file system
+// in front of the folder. Both of the latter name files in UTF-8, and faults
+// made with POSIX means (links to devices, file-size limits, FIFOs, strace)
+// apply to the native programs only.
+enum class Runner { native, wine, node };
+#if defined(PROGRAMS_UNDER_WINE)
+inline constexpr Runner runner = Runner::wine;
+#elif defined(PROGRAMS_UNDER_NODE)
+inline constexpr Runner runner = Runner::node;
 #else
-inline constexpr bool programsUnderWine = false;
+inline constexpr Runner runner = Runner::native;
 #endif
+inline constexpr bool programsUnderWine = runner == Runner::wine;
+inline constexpr bool nativePrograms = runner == Runner::native;
 
 // text times times over.
 std::string repeated(const std::string& text, int times);

@@ -1,7 +1,7 @@
 // The file system where the programs keep their files: names relative to the
 // working folder, spelled in GBK as the programs spell them. Each platform has
-// its own source file behind this header; what differs is said under "POSIX"
-// and "Windows".
+// its own source file behind this header; what differs is said under
+// "POSIX", "Windows" and "Web".
 #pragma once
 
 #include <cstdint>
@@ -58,6 +58,9 @@ namespace platform {
 //   waited for about a second, then the save fails.
 // - The file is flushed to the disk before the move, and the move is written
 //   through. Ctrl-C, Ctrl-Break and closing the console wait for the save.
+// Web: as POSIX, in Emscripten's file system (the page's folder in the
+//   browser's storage, or the working folder through node): names always in
+//   UTF-8, no extended attributes, no signals, no kernel protections.
 bool replaceFile(const std::string& name, const std::string& text, std::string& cause);
 
 // The same, for a file that is not there yet: where anything is there under
@@ -69,6 +72,7 @@ bool createFile(const std::string& name, const std::string& text, std::string& c
 // same folder waits meanwhile. It outlives the replacement of the file.
 //
 // POSIX: flock on the folder; a folder that cannot be read is not locked.
+// Web: Emscripten's flock, which locks nothing: one program runs in a page.
 // Windows: a named mutex of the folder's full path, for the session.
 class FileLock {
 public:

@@ -1,6 +1,7 @@
 // The terminal the programs talk to: its charset, clearing it, and the pause.
 // Each platform has its own source files behind this header; what differs
-// between them is said below, under "POSIX" and "Windows".
+// between them is said below, under "POSIX", "Windows" and "Web" (the
+// Emscripten build, in a page or run by node).
 //
 // The programs' text is GBK. What the user sees and types is converted at
 // this edge, below the standard streams' formatting, so that field widths
@@ -19,6 +20,10 @@ namespace platform {
 // Windows: a console is written and read through its wide-character API, so
 //   GBK text shows right whatever the console's code page. Pipes and files
 //   get the program's bytes, each "\n" as CR LF (the C library's text mode).
+// Web: on a page the output goes out as UTF-8, each character filling the
+//   columns of its GBK bytes, and the page hands over what is typed as GBK;
+//   run by node, the streams are pipes and get the bytes unchanged. Reads
+//   wait for the page (or the runner) through Asyncify.
 void init();
 
 // True when standard input and standard output are both a terminal (a
@@ -38,14 +43,15 @@ void clearScreen();
 //   with the key go on to the next read of standard input.
 // Windows: a key press as the command interpreter's pause takes it; a
 //   modifier alone (Shift, Ctrl, Alt) is none.
+// Web: the page's next key.
 void pause();
 
 // For a program about to end with a message on the error stream, before the
 // message: where the user ended the input at the terminal (Ctrl-D) while a
 // prompt's line was open, that line is ended, so that the message starts on
 // a line of its own.
-// POSIX: as described. Windows: nothing to do; Ctrl-Z ends the input with
-//   Enter, which ends the line.
+// POSIX and Web (on a page): as described. Windows: nothing to do; Ctrl-Z
+//   ends the input with Enter, which ends the line.
 void endPromptLine();
 
 // After that message, before the program ends: where the program has a
@@ -53,7 +59,8 @@ void endPromptLine();
 // does, so that the message can be read.
 // Windows: the console belongs to this program alone (started by a double
 //   click); from a command prompt, a pipe or a file nothing happens.
-// POSIX: nothing happens; the terminal outlives the program.
+// POSIX and Web: nothing happens; the terminal (or the page) outlives the
+//   program.
 void holdOwnWindow();
 
 }  // namespace platform

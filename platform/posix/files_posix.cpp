@@ -33,7 +33,7 @@ namespace {
 // The name as the file system and every other program on the machine spell
 // it: in the user's charset.
 std::string nativeName(const std::string& name) {
-    if (userCharset() != Charset::utf8 || !Recoder::available()) return name;
+    if (userCharset() != Charset::utf8 || !Recoder::available(Charset::gbk)) return name;
     Recoder recoder(Charset::gbk);
     return recoder.convert(name) + recoder.finish();
 }
@@ -153,7 +153,15 @@ enum class Attempt { done, failed, writeInPlace };
 Attempt writeInPlaceIf(bool instead) { return instead ? Attempt::writeInPlace : Attempt::failed; }
 
 // The extended attributes of a file, POSIX ACLs among them, through its fd.
-#ifdef __APPLE__
+#if defined(__EMSCRIPTEN__)
+// The browser's file system keeps none.
+ssize_t listAttributes(int, char*, size_t) {
+    errno = ENOTSUP;
+    return -1;
+}
+ssize_t getAttribute(int, const char*, void*, size_t) { return listAttributes(0, nullptr, 0); }
+int setAttribute(int, const char*, const void*, size_t) { return -1; }
+#elif defined(__APPLE__)
 ssize_t listAttributes(int fd, char* names, size_t size) { return flistxattr(fd, names, size, 0); }
 ssize_t getAttribute(int fd, const char* name, void* value, size_t size) {
     return fgetxattr(fd, name, value, size, 0, 0);

@@ -24,9 +24,7 @@ Recoder::~Recoder() {
     if (cd_ != noConverter) iconv_close(cd_);
 }
 
-bool Recoder::available() {
-    return Recoder(Charset::gbk).cd_ != noConverter && Recoder(Charset::utf8).cd_ != noConverter;
-}
+bool Recoder::available(Charset from) { return Recoder(from).cd_ != noConverter; }
 
 std::string Recoder::convert(std::string_view piece) {
     waiting_.append(piece);

@@ -23,8 +23,9 @@ public:
     Recoder(const Recoder&) = delete;
     Recoder& operator=(const Recoder&) = delete;
 
-    // False when the C library cannot convert between GBK and UTF-8.
-    static bool available();
+    // False when the C library cannot convert from the charset to the other
+    // (Emscripten's decodes GBK but cannot encode it).
+    static bool available(Charset from);
 
     // The converted form of what is complete so far; an incomplete character
     // at the end waits for the next piece.

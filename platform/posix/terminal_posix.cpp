@@ -72,7 +72,7 @@ void restoreStreams() {
 void init() {
     user = userCharset();
     useCharacterLocale();
-    terminal = Recoder::available() ? user : Charset::gbk;
+    terminal = Recoder::available(Charset::gbk) && Recoder::available(Charset::utf8) ? user : Charset::gbk;
     if (terminal == Charset::utf8 && isatty(STDOUT_FILENO)) recodeOutput(std::cout, out);
     if (terminal == Charset::utf8 && isatty(STDERR_FILENO)) recodeOutput(std::cerr, err);
     // Any terminal's input goes through our buffer, so that what the pause
