@@ -60,7 +60,9 @@ namespace platform {
 //   through. Ctrl-C, Ctrl-Break and closing the console wait for the save.
 // Web: as POSIX, in Emscripten's file system (the page's folder in the
 //   browser's storage, or the working folder through node): names always in
-//   UTF-8, no extended attributes, no signals, no kernel protections.
+//   UTF-8, no extended attributes, no signals, no kernel protections. Every
+//   file is written in place: the page keeps the folder in the browser's
+//   storage only between two reads, never in the middle of a save.
 bool replaceFile(const std::string& name, const std::string& text, std::string& cause);
 
 // The same, for a file that is not there yet: where anything is there under

@@ -105,9 +105,11 @@ bool reserve(int fd, size_t size) {
     fstore_t store{F_ALLOCATEALL, F_PEOFPOSMODE, 0, static_cast<off_t>(size), 0};
     return fcntl(fd, F_PREALLOCATE, &store) == 0 || errno == ENOTSUP;
 #else
+    // A file system that cannot reserve (the browser's, through node) is
+    // written without.
     const int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
     errno = error;
-    return error == 0;
+    return error == 0 || error == EOPNOTSUPP || error == ENOTSUP;
 #endif
 }
 
@@ -253,12 +255,23 @@ bool renameTarget(const std::string& path, const struct stat& opened, std::strin
     return seen.st_dev == opened.st_dev && seen.st_ino == opened.st_ino;
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser the file system lives in memory and reaches the disk only
+// when the page saves it, between two reads, never in the middle of a save;
+// and there a rename over a file can lose the new text (Emscripten 3.1.6).
+// So every file is written in place.
+constexpr bool replaceThroughRename = false;
+#else
+constexpr bool replaceThroughRename = true;
+#endif
+
 // A regular file opened for writing as fd: replaced where a rename keeps
 // everything about it, written in place elsewhere. A file this save made
 // is removed again when the save fails.
 bool saveRegular(const std::string& path, int fd, const struct stat& old, const std::string& bytes, bool made) {
     std::string target;
-    const bool renamable = old.st_nlink == 1 && renameTarget(path, old, target) && !refusesRenames(folderOf(target));
+    const bool renamable = replaceThroughRename && old.st_nlink == 1 && renameTarget(path, old, target) &&
+                           !refusesRenames(folderOf(target));
     const Attempt attempt = renamable ? replaceThroughTemporary(target, bytes, fd, old) : Attempt::writeInPlace;
     const bool saved =
         attempt == Attempt::writeInPlace ? writeInPlace(fd, bytes) : closeAfter(fd, attempt == Attempt::done);

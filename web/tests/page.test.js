@@ -1,0 +1,222 @@
+// The web edition in a real browser (Chromium, headless, driven by
+// playwright-core): both programs play in the page as in a console, the
+// working folder outlives a reload, its files download with the bytes the
+// native program writes, and a second tab waits for the first.
+// Environment: SITE (the built site/ folder), NATIVE_BOOKSTORE (the native
+// program, for the bytes to compare), SCREENSHOTS (a folder for them).
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const { chromium } = require('playwright-core');
+const { serve } = require('../static_server');
+
+const site = process.env.SITE;
+let server;
+let browser;
+let address;
+test.before(async () => {
+  server = await serve(path.resolve(site));
+  address = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+});
+test.after(async () => {
+  await browser.close();
+  server.close();
+});
+
+// The terminal's screen, line by line, as its buffer holds it.
+async function screen(page) {
+  return page.evaluate(() => {
+    const buffer = window.moxiangTerminal.buffer.active;
+    const lines = [];
+    for (let y = 0; y < buffer.length; ++y) lines.push(buffer.getLine(y).translateToString(true));
+    return lines.join('\n');
+  });
+}
+
+async function waitForScreen(page, text, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const shown = await screen(page);
+    if (shown.includes(text)) return shown;
+    if (Date.now() > deadline) assert.fail(`the screen never showed "${text}":\n${shown}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+// Chinese arrives as an input method composes it: the composition, then its text.
+async function typeLine(page, text) {
+  await page.bringToFront();
+  await page.focus('.xterm-helper-textarea');  // a download's link may have taken it
+  if (/^[\x20-\x7e]*$/.test(text)) {
+    await page.keyboard.type(text);
+  } else {
+    const client = await page.context().newCDPSession(page);
+    await client.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+    await client.send('Input.insertText', { text });
+    await client.detach();
+  }
+  await page.keyboard.press('Enter');
+}
+
+async function open(context) {
+  const page = await context.newPage({ viewport: { width: 1400, height: 900 } });
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.goto(address);
+  return { page, problems };
+}
+
+// Started, and running: the screen is the new program's from then on.
+async function start(page, name) {
+  await page.click(`#start-${name}`);
+  await page.waitForFunction((n) => document.getElementById('status').textContent.includes(`${n} 运行中`), name,
+    { timeout: 15000 });
+}
+
+async function ended(page, status) {
+  await page.waitForFunction((s) => document.getElementById('status').textContent.includes(`退出状态 ${s}`),
+    status, { timeout: 15000 });
+}
+
+async function download(page, name) {
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click(`#files a[download="${name}"]`)]);
+  return fs.readFileSync(await file.path());
+}
+
+// What the native bookstore leaves in a folder after input (typed in GBK, as
+// the page hands it over).
+function nativeFiles(typed) {
+  const input = execFileSync('iconv', ['-f', 'UTF-8', '-t', 'GBK'], { input: typed });
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'native-'));
+  for (const name of ['ID.txt', 'map.txt']) fs.copyFileSync(path.join(site, 'samples', name), path.join(folder, name));
+  try {
+    execFileSync(process.env.NATIVE_BOOKSTORE, { cwd: folder, input, env: { LANG: 'C.UTF-8' }, stdio: ['pipe', 'ignore', 'ignore'] });
+  } catch (error) { /* its status is not what is compared */ }
+  return folder;
+}
+
+test('bookstore: a title added and exported, the files kept through a reload, with the native bytes', async () => {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const { page, problems } = await open(context);
+  await start(page, 'bookstore');
+  await waitForScreen(page, '请选择要登录的账户：');
+  await page.screenshot({ path: path.join(process.env.SCREENSHOTS || os.tmpdir(), 'bookstore.png') });
+  await typeLine(page, '1');
+  await waitForScreen(page, '请输入操作序号：');
+  for (const answer of ['2', '1', '9787', '红楼梦', '3', '25.5', '曹雪芹', '0', '10', '0']) await typeLine(page, answer);
+  await ended(page, 0);
+  await page.reload();
+  await page.waitForSelector('#files a[download="书籍.txt"]', { timeout: 15000 }).catch(async () => {
+    await start(page, 'bookstore');  // the list is shown once a program has the folder
+    await waitForScreen(page, '请选择要登录的账户：');
+  });
+  await page.waitForSelector('#files a[download="书籍.txt"]', { timeout: 15000 });
+  const native = nativeFiles(['1', '2', '1', '9787', '红楼梦', '3', '25.5', '曹雪芹', '0', '10', '0', ''].join('\n'));
+  for (const name of ['书籍.txt', '期刊.txt', 'ID.txt']) {
+    assert.deepStrictEqual(await download(page, name), fs.readFileSync(path.join(native, name)), name);
+  }
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('bookstore: Ctrl-D at the login ends the line and the program, an invalid login ends it with 3', async () => {
+  const context = await browser.newContext();
+  const { page } = await open(context);
+  await start(page, 'bookstore');
+  await waitForScreen(page, '请选择要登录的账户：');
+  await page.keyboard.press('Control+D');
+  await ended(page, 3);
+  assert.match(await screen(page), /请选择要登录的账户：\n该账户不存在！程序将退出。/);
+  await start(page, 'bookstore');
+  await waitForScreen(page, '请选择要登录的账户：');
+  await typeLine(page, '9');
+  await ended(page, 3);
+  await context.close();
+});
+
+test('Game: the first screen in Chinese, a route screen with its pause, and a game won at P', async () => {
+  const context = await browser.newContext();
+  const { page } = await open(context);
+  await start(page, 'Game');
+  await waitForScreen(page, '请选择：');
+  await page.screenshot({ path: path.join(process.env.SCREENSHOTS || os.tmpdir(), 'Game.png') });
+  assert.ok(await page.evaluate(() => document.fonts.check('16px "WenQuanYi Zen Hei"', '城堡')), 'a Chinese font');
+  await typeLine(page, '2');
+  await typeLine(page, '1');
+  await waitForScreen(page, '城堡P：最小危险值 75，剩余血量 25');
+  await waitForScreen(page, '请按任意键继续. . .');
+  await page.keyboard.press('x');
+  await waitForScreen(page, '===最优路线寻找===');
+  await typeLine(page, '0');
+  await typeLine(page, '1');
+  for (const castle of ['d', 'h', 'k', 'm', 'n', 'p']) await typeLine(page, castle);
+  await waitForScreen(page, '游戏胜利！感谢游玩！');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, '请选择：');
+  await typeLine(page, '0');
+  await ended(page, 0);
+  await context.close();
+});
+
+test("Game: a map of the user's own is played, one too large is refused", async () => {
+  const context = await browser.newContext();
+  const { page } = await open(context);
+  const map = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'map-')), 'map.txt');
+  fs.writeFileSync(map, '2 1\nA 0\nP 7\n0 1 9\n');
+  await page.setInputFiles('#upload', map);
+  await start(page, 'Game');
+  await waitForScreen(page, '城堡A(0): [->城堡P 危险值: 9]');
+  const large = path.join(path.dirname(map), 'ID.txt');
+  fs.writeFileSync(large, Buffer.alloc(16 * 1024 * 1024 + 1, 0x61));
+  await page.setInputFiles('#upload', large);
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('超过 16 MB'));
+  await context.close();
+});
+
+test('two tabs: the second waits for the first, and no account is lost', async () => {
+  const context = await browser.newContext();
+  const first = (await open(context)).page;
+  const second = (await open(context)).page;
+  await start(first, 'bookstore');
+  await waitForScreen(first, '请选择要登录的账户：');
+  await second.click('#start-bookstore');
+  await second.waitForFunction(() => document.getElementById('status').textContent.includes('Another tab'));
+  await typeLine(first, '5');
+  await typeLine(first, '小王');
+  await waitForScreen(first, '请输入操作序号：');
+  await typeLine(first, '0');
+  await ended(first, 0);
+  await waitForScreen(second, '小王');
+  await context.close();
+});
+
+test('start afresh restores the samples after a confirmation; a program that cannot load says why', async () => {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const { page } = await open(context);
+  await start(page, 'bookstore');
+  await waitForScreen(page, '请选择要登录的账户：');
+  for (const answer of ['1', '8', 'boss', '0']) await typeLine(page, answer);
+  await ended(page, 0);
+  assert.match((await download(page, 'ID.txt')).toString('latin1'), /^boss\n/);
+  page.once('dialog', (dialog) => dialog.accept());
+  await page.click('#afresh');
+  await start(page, 'bookstore');
+  await waitForScreen(page, '请选择要登录的账户：');
+  assert.deepStrictEqual(await download(page, 'ID.txt'), fs.readFileSync(path.join(site, 'samples', 'ID.txt')));
+  await typeLine(page, '0');
+  await ended(page, 3);
+  await page.route('**/Game.wasm', (route) => route.fulfill({ status: 404, body: '' }));
+  await page.click('#start-Game');
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('could not start'),
+    null, { timeout: 15000 });
+  await context.close();
+});
