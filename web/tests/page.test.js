@@ -138,8 +138,16 @@ test('bookstore: Ctrl-D at the login ends the line and the program, an invalid l
   assert.match(await screen(page), /请选择要登录的账户：\n该账户不存在！程序将退出。/);
   await start(page, 'bookstore');
   await waitForScreen(page, '请选择要登录的账户：');
+  // Backspace takes a whole character, both its columns, off the screen and the line.
+  const client = await page.context().newCDPSession(page);
+  await client.send('Input.imeSetComposition', { text: '张', selectionStart: 1, selectionEnd: 1 });
+  await client.send('Input.insertText', { text: '张' });
+  await client.detach();
+  await waitForScreen(page, '请选择要登录的账户：张');
+  await page.keyboard.press('Backspace');
   await typeLine(page, '9');
   await ended(page, 3);
+  assert.match(await screen(page), /请选择要登录的账户：9 *\n该账户不存在！程序将退出。/);
   await context.close();
 });
 
@@ -218,5 +226,34 @@ test('start afresh restores the samples after a confirmation; a program that can
   await page.click('#start-Game');
   await page.waitForFunction(() => document.getElementById('status').textContent.includes('could not start'),
     null, { timeout: 15000 });
+  await context.close();
+});
+
+// The column on the terminal where a character first shows in the line that holds it.
+async function columnOf(page, character) {
+  return page.evaluate((wanted) => {
+    const buffer = window.moxiangTerminal.buffer.active;
+    for (let y = 0; y < buffer.length; ++y) {
+      const line = buffer.getLine(y);
+      for (let x = 0; x < line.length; ++x) if (line.getCell(x).getChars() === wanted) return x;
+    }
+    return -1;
+  }, character);
+}
+
+test('bookstore: the stock tables line up on the page as on a GBK console', async () => {
+  const context = await browser.newContext();
+  const { page } = await open(context);
+  await start(page, 'bookstore');
+  await waitForScreen(page, '请选择要登录的账户：');
+  await typeLine(page, '1');
+  await typeLine(page, '1');
+  await waitForScreen(page, '松涛山房出版社');
+  await page.screenshot({ path: path.join(process.env.SCREENSHOTS || os.tmpdir(), 'tables.png') });
+  // The author and publisher columns: the heading's (作者, its second character
+  // found, two columns on) and each title's first character.
+  const author = (await columnOf(page, '者')) - 2;
+  assert.ok(author > 0);
+  for (const first of ['张', '李', '北', '松']) assert.strictEqual(await columnOf(page, first), author, first);
   await context.close();
 });
