@@ -53,17 +53,18 @@ async function waitForScreen(page, text, timeout = 15000) {
 }
 
 // Chinese arrives as an input method composes it: the composition, then its text.
+async function compose(page, text) {
+  const client = await page.context().newCDPSession(page);
+  await client.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+  await client.send('Input.insertText', { text });
+  await client.detach();
+}
+
 async function typeLine(page, text) {
   await page.bringToFront();
   await page.focus('.xterm-helper-textarea');  // a download's link may have taken it
-  if (/^[\x20-\x7e]*$/.test(text)) {
-    await page.keyboard.type(text);
-  } else {
-    const client = await page.context().newCDPSession(page);
-    await client.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
-    await client.send('Input.insertText', { text });
-    await client.detach();
-  }
+  if (/^[\x20-\x7e]*$/.test(text)) await page.keyboard.type(text);
+  else await compose(page, text);
   await page.keyboard.press('Enter');
 }
 
@@ -139,10 +140,7 @@ test('bookstore: Ctrl-D at the login ends the line and the program, an invalid l
   await start(page, 'bookstore');
   await waitForScreen(page, '请选择要登录的账户：');
   // Backspace takes a whole character, both its columns, off the screen and the line.
-  const client = await page.context().newCDPSession(page);
-  await client.send('Input.imeSetComposition', { text: '张', selectionStart: 1, selectionEnd: 1 });
-  await client.send('Input.insertText', { text: '张' });
-  await client.detach();
+  await compose(page, '张');
   await waitForScreen(page, '请选择要登录的账户：张');
   await page.keyboard.press('Backspace');
   await typeLine(page, '9');
