@@ -122,10 +122,15 @@ bool writeInPlace(int fd, const std::string& bytes) {
     return closeAfter(fd, written);
 }
 
+// The folder of a file, "dir/" or "" for the working one, opened for reading.
+int openFolder(const std::string& folder) {
+    return open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 // So that the rename lasts. A folder the user may not read cannot be opened
 // to be synced; a file system that cannot sync folders says EINVAL.
 bool syncFolder(const std::string& folder) {
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openFolder(folder);
     if (fd < 0) return errno == EACCES;
     const bool synced = syncToDisk(fd) || errno == EINVAL;
     return closeAfter(fd, synced);
@@ -135,7 +140,7 @@ bool syncFolder(const std::string& folder) {
 // append-only and immutable flags) would keep every temporary file.
 bool refusesRenames(const std::string& folder) {
 #ifdef FS_IOC_GETFLAGS
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openFolder(folder);
     if (fd < 0) return false;
     int flags = 0;
     const bool refuses = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
@@ -327,8 +332,7 @@ FileState fileState(const std::string& name) {
 }
 
 FileLock::FileLock(const std::string& name) {
-    const std::string folder = folderOf(nativeName(name));
-    handle_ = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    handle_ = openFolder(folderOf(nativeName(name)));
     if (handle_ < 0) return;  // a folder that cannot be read cannot be locked
     while (flock(static_cast<int>(handle_), LOCK_EX) != 0 && errno == EINTR) {}
 }
