@@ -76,11 +76,13 @@ async function open(context) {
   return { page, problems };
 }
 
-// Started, and running: the screen is the new program's from then on.
+// Started, running, and at its first prompt: the screen is the new program's.
+const firstPrompt = { bookstore: '请选择要登录的账户：', Game: '请选择：' };
 async function start(page, name) {
   await page.click(`#start-${name}`);
   await page.waitForFunction((n) => document.getElementById('status').textContent.includes(`${n} 运行中`), name,
     { timeout: 15000 });
+  await waitForScreen(page, firstPrompt[name]);
 }
 
 async function ended(page, status) {
@@ -109,7 +111,6 @@ test('bookstore: a title added and exported, the files kept through a reload, wi
   const context = await browser.newContext({ acceptDownloads: true });
   const { page, problems } = await open(context);
   await start(page, 'bookstore');
-  await waitForScreen(page, '请选择要登录的账户：');
   await page.screenshot({ path: path.join(process.env.SCREENSHOTS || os.tmpdir(), 'bookstore.png') });
   await typeLine(page, '1');
   await waitForScreen(page, '请输入操作序号：');
@@ -118,7 +119,6 @@ test('bookstore: a title added and exported, the files kept through a reload, wi
   await page.reload();
   await page.waitForSelector('#files a[download="书籍.txt"]', { timeout: 15000 }).catch(async () => {
     await start(page, 'bookstore');  // the list is shown once a program has the folder
-    await waitForScreen(page, '请选择要登录的账户：');
   });
   await page.waitForSelector('#files a[download="书籍.txt"]', { timeout: 15000 });
   const native = nativeFiles(['1', '2', '1', '9787', '红楼梦', '3', '25.5', '曹雪芹', '0', '10', '0', ''].join('\n'));
@@ -133,12 +133,10 @@ test('bookstore: Ctrl-D at the login ends the line and the program, an invalid l
   const context = await browser.newContext();
   const { page } = await open(context);
   await start(page, 'bookstore');
-  await waitForScreen(page, '请选择要登录的账户：');
   await page.keyboard.press('Control+D');
   await ended(page, 3);
   assert.match(await screen(page), /请选择要登录的账户：\n该账户不存在！程序将退出。/);
   await start(page, 'bookstore');
-  await waitForScreen(page, '请选择要登录的账户：');
   // Backspace takes a whole character, both its columns, off the screen and the line.
   await compose(page, '张');
   await waitForScreen(page, '请选择要登录的账户：张');
@@ -153,7 +151,6 @@ test('Game: the first screen in Chinese, a route screen with its pause, and a ga
   const context = await browser.newContext();
   const { page } = await open(context);
   await start(page, 'Game');
-  await waitForScreen(page, '请选择：');
   await page.screenshot({ path: path.join(process.env.SCREENSHOTS || os.tmpdir(), 'Game.png') });
   assert.ok(await page.evaluate(() => document.fonts.check('16px "WenQuanYi Zen Hei"', '城堡')), 'a Chinese font');
   await typeLine(page, '2');
@@ -193,7 +190,6 @@ test('two tabs: the second waits for the first, and no account is lost', async (
   const first = (await open(context)).page;
   const second = (await open(context)).page;
   await start(first, 'bookstore');
-  await waitForScreen(first, '请选择要登录的账户：');
   await second.click('#start-bookstore');
   await second.waitForFunction(() => document.getElementById('status').textContent.includes('Another tab'));
   await typeLine(first, '5');
@@ -209,14 +205,12 @@ test('start afresh restores the samples after a confirmation; a program that can
   const context = await browser.newContext({ acceptDownloads: true });
   const { page } = await open(context);
   await start(page, 'bookstore');
-  await waitForScreen(page, '请选择要登录的账户：');
   for (const answer of ['1', '8', 'boss', '0']) await typeLine(page, answer);
   await ended(page, 0);
   assert.match((await download(page, 'ID.txt')).toString('latin1'), /^boss\n/);
   page.once('dialog', (dialog) => dialog.accept());
   await page.click('#afresh');
   await start(page, 'bookstore');
-  await waitForScreen(page, '请选择要登录的账户：');
   assert.deepStrictEqual(await download(page, 'ID.txt'), fs.readFileSync(path.join(site, 'samples', 'ID.txt')));
   await typeLine(page, '0');
   await ended(page, 3);
@@ -243,7 +237,6 @@ test('bookstore: the stock tables line up on the page as on a GBK console', asyn
   const context = await browser.newContext();
   const { page } = await open(context);
   await start(page, 'bookstore');
-  await waitForScreen(page, '请选择要登录的账户：');
   await typeLine(page, '1');
   await typeLine(page, '1');
   await waitForScreen(page, '松涛山房出版社');
