@@ -34,23 +34,55 @@ std::optional<Slots> listOnFile;
 void openForReading(std::fstream& file, const char* name) {
     file.clear();
     file.copyfmt(std::fstream());
-    file.open(name, std::ios::in);
+    file.open(name, std::ios::in | std::ios::binary);
 }
 
-// The first five words of ID.txt, opened in the shared stream; missing
-// words are empty. Nothing when the file could not be opened or read (a
-// folder opens as a file in some C++ libraries, libc++ among them).
-std::optional<Slots> readSlots() {
-    if (platform::fileState(accountFile) != platform::FileState::readable) return std::nullopt;
+// Five account names and the blanks between them fit in this many times
+// over; a name longer than the longest makes the list unreadable. So a
+// planted huge file or a FIFO that never ends is read in bounded memory.
+constexpr std::size_t listReadLimit = 128 * 1024;
+constexpr std::size_t longestName = 16 * 1024;
+
+// At most listReadLimit + 1 bytes of ID.txt, opened in the shared stream;
+// nothing when it could not be opened or read.
+std::optional<std::string> readListBytes() {
     auto& file = catalogue.dataFile;
     openForReading(file, accountFile);
     if (!file.is_open()) return std::nullopt;
-    Slots words;
-    for (auto& word : words)
-        if (!(file >> word)) break;
+    std::string bytes(listReadLimit + 1, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
     const bool read = !file.bad();
     file.close();
-    return read ? std::optional<Slots>(words) : std::nullopt;
+    return read ? std::optional<std::string>(bytes) : std::nullopt;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The first five words of the text, as formatted extraction reads them;
+// missing words are empty. Nothing when one of them is too long to be a
+// name, or runs past what was read.
+std::optional<Slots> firstWords(const std::string& text, bool whole) {
+    Slots words;
+    std::size_t at = 0;
+    for (auto& word : words) {
+        while (at < text.size() && isBlank(text[at])) ++at;
+        const std::size_t start = at;
+        while (at < text.size() && !isBlank(text[at])) ++at;
+        if (at - start > longestName || (at == text.size() && !whole)) return std::nullopt;
+        word = text.substr(start, at - start);
+    }
+    return words;
+}
+
+// The first five words of ID.txt; missing words are empty. Nothing when the
+// file could not be opened or read (a folder opens as a file in some C++
+// libraries, libc++ among them).
+std::optional<Slots> readSlots() {
+    if (platform::fileState(accountFile) != platform::FileState::readable) return std::nullopt;
+    const std::optional<std::string> bytes = readListBytes();
+    if (!bytes) return std::nullopt;
+    return firstWords(*bytes, bytes->size() <= listReadLimit);
 }
 
 // The words read fill the slots; missing words leave a slot as it was.
@@ -115,6 +147,8 @@ void login() {
 
 namespace {
 
+// Ends the program after a failed save, once the lock is released, so that
+// another clerk is not held back while this one reads the message.
 [[noreturn]] void failSave(const char* why) {
     platform::endPromptLine();
     std::cerr << why << std::endl;
@@ -131,44 +165,59 @@ std::string listText(const Slots& slots) {
 }
 
 // The default account has no slot: its save makes ID.txt where there is none
-// and leaves one that appeared meanwhile as it is.
-void createEmptyList() {
+// and leaves one that appeared at any moment of the save as it is.
+const char* createEmptyList() {
     std::string cause;
     if (platform::fileState(accountFile) == platform::FileState::missing &&
         !platform::createFile(accountFile, listText(catalogue.AccountList), cause) &&
         platform::fileState(accountFile) == platform::FileState::missing)
-        failSave(unsaved);
+        return unsaved;
+    return nullptr;
 }
 
 // What to save when another bookstore saved ID.txt since this one read it:
 // the list as it is now, with this program's one changed slot (the one it is
-// logged in to) applied, as long as the other left that slot as it was.
-Slots mergedWithFile() {
+// logged in to) applied, as long as the other left that slot as it was. A
+// list that can no longer be read is never overwritten; one that is gone is
+// made again. Gives the reason when nothing may be saved.
+const char* mergeWithFile(Slots& merged) {
     const std::optional<Slots> now = readSlots();
-    if (!now || *now == *listOnFile) return catalogue.AccountList;
-    Slots merged = *now;
+    merged = catalogue.AccountList;
+    if (!now) return platform::fileState(accountFile) == platform::FileState::missing ? nullptr : unsaved;
+    if (*now == *listOnFile) return nullptr;
+    merged = *now;
     if (const auto slot = catalogue.loginSlot) {
         const int changed = *slot - 1;
-        if ((*now)[changed] != (*listOnFile)[changed]) failSave("账户列表ID.txt已被另一程序更改，本次更改未保存。");
+        if ((*now)[changed] != (*listOnFile)[changed]) return "账户列表ID.txt已被另一程序更改，本次更改未保存。";
         merged[changed] = catalogue.AccountList[changed];
     }
-    return merged;
+    return nullptr;
+}
+
+void sayWaiting() {
+    platform::endPromptLine();
+    std::cerr << "账户列表ID.txt正由另一程序保存，正在等待其完成。" << std::endl;
+}
+
+// The save itself, under the lock on ID.txt; the reason it failed, or none.
+const char* saveUnderLock() {
+    if (listUnreadable) return unsaved;
+    const platform::FileLock lock(accountFile, sayWaiting);
+    if (!lock.allowsSave()) return unsaved;
+    if (!listOnFile) return createEmptyList();
+    Slots merged;
+    if (const char* refusal = mergeWithFile(merged)) return refusal;
+    std::string cause;
+    if (!platform::replaceFile(accountFile, listText(merged), cause)) return unsaved;
+    catalogue.AccountList = merged;
+    listOnFile = merged;
+    return nullptr;
 }
 
 }  // namespace
 
 void saveAccounts() {
-    const platform::FileLock lock(accountFile);
-    if (listUnreadable) failSave(unsaved);
-    if (!listOnFile) {
-        createEmptyList();
-        return;
-    }
-    const Slots merged = mergedWithFile();
-    std::string cause;
-    if (!platform::replaceFile(accountFile, listText(merged), cause)) failSave(unsaved);
-    catalogue.AccountList = merged;
-    listOnFile = merged;
+    if (const char* failure = saveUnderLock()) failSave(failure);
 }
 
 void changeAccountId() {

@@ -8,13 +8,15 @@
 // names no account: the program ends at once, with no clean-up, status 3.
 void login();
 
-// Replaces ID.txt with the five slots, one a line. Another bookstore in the
-// same folder may have saved it since this one read it: its slots are kept,
-// and this program's changed slot applied, unless both changed that slot.
-// Does not return when that happens, when the save fails, or when the list
-// was there at login but could not be read: the program ends with status 1
+// Replaces ID.txt with the five slots, one a line, under the lock on the list
+// itself. Another bookstore may have saved it since this one read it: its
+// slots are kept, and this program's changed slot applied, unless both
+// changed that slot. A wait for another program's lock is said on the error
+// stream. Does not return when both changed the slot, when the lock is not
+// had within its patience, when the save fails, or when the list was there
+// at login (or is now) but could not be read: the program ends with status 1
 // after its message, and the file is as it was. The default account (no list
-// read) makes ID.txt only where none is there meanwhile.
+// read) makes ID.txt only where none is there at any moment of its save.
 void saveAccounts();
 
 // Main menu item 8: a new ID for the logged-in account (the default account

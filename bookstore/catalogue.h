@@ -85,7 +85,7 @@ struct Catalogue {
     std::array<std::string, accountSlots> AccountList;  // slots 1 to 5
     std::string currentUser;
     std::optional<int> loginSlot;  // none for the default account
-    std::fstream dataFile;         // reads ID.txt; every file is written as a whole through the console module
+    std::fstream dataFile;         // reads ID.txt; every file is written as a whole through the platform
 
     Catalogue();
 };

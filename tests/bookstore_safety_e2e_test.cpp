@@ -125,6 +125,14 @@ const SafetyCase cases[] = {
      banner() + missing + welcome(admin) + "输入目标ID：" + unsaved,
      1,
      {{"ID.txt", ""}}},
+    // A planted file of zero bytes (a sparse one may pass a gigabyte) is one
+    // word too long for a name: read no further, and never overwritten.
+    {"AccountListOfOneEndlessWordIsUnreadable",
+     accounts(std::string(8 << 20, '\0')),
+     "8\nx\n0\n",
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved,
+     1,
+     {{"ID.txt", std::string(8 << 20, '\0')}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, BookstoreSafety, ::testing::ValuesIn(cases),
@@ -263,11 +271,10 @@ TEST(BookstoreSafety, RootKeepsTheOwnerGroupAndMode) {
 // folder only: "create" (exclusive), "write", "sync", "close", "rename",
 // "open folder", "sync folder".
 std::string saveSteps(const std::string& trace) {
-    static const std::regex create(R"re(openat\(AT_FDCWD, "(\.ID\.txt\.[^"]+)", [^)]*O_EXCL[^)]*\) = (\d+))re");
-    static const std::regex folder(R"re(openat\(AT_FDCWD, "\.", [^)]*O_DIRECTORY[^)]*\) = (\d+))re");
+    static const std::regex create(R"re(openat\(\d+, "(\.ID\.txt\.[^"]+)", [^)]*O_EXCL[^)]*\) = (\d+))re");
+    static const std::regex folder(R"re(openat\(\d+, "\.", O_RDONLY[^)]*O_DIRECTORY[^)]*\) = (\d+))re");
     static const std::regex call(R"re((write|fsync|close)\((\d+)[,)])re");
-    static const std::regex renamed(
-        R"re(rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]+)", (?:AT_FDCWD, )?"ID\.txt"[^)]*\) = 0)re");
+    static const std::regex renamed(R"re(rename(?:at2?)?\((?:\d+, )?"([^"]+)", (?:\d+, )?"ID\.txt"[^)]*\) = 0)re");
     std::string steps, temporary;
     std::string temporaryFd = "-", folderFd = "-";
     std::istringstream lines(trace);
@@ -315,7 +322,7 @@ std::string tracedSave(const Scratch& scratch) {
 // The steps of a save written in place, on the descriptor ID.txt was opened
 // for writing with: "reserve", "write", "truncate", "sync", "close".
 std::string inPlaceSteps(const std::string& trace) {
-    static const std::regex opened(R"re(openat\(AT_FDCWD, "ID\.txt", O_WRONLY[^)]*\) = (\d+))re");
+    static const std::regex opened(R"re(openat\(\d+, "ID\.txt", O_WRONLY\|O_CREAT[^)]*\) = (\d+))re");
     static const std::regex call(R"re((write|fsync|ftruncate|fallocate|close)\((\d+)[,)])re");
     static const std::map<std::string, std::string> names{
         {"write", "write"}, {"fsync", "sync"}, {"ftruncate", "truncate"}, {"fallocate", "reserve"}, {"close", "close"}};

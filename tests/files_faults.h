@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -48,6 +50,10 @@ bool grantByDefault(const fs::path& folder);  // a default ACL for new files
 std::string acl(const fs::path& path, bool forNewFiles = false);
 bool bindMount(const fs::path& source, const fs::path& target);
 bool makeAppendOnly(const fs::path& folder);
+// A file system that cannot reserve space ahead (ramfs) mounted on folder.
+bool mountWithoutReserving(const fs::path& folder);
+// The folder lets the saver make and open files by name, but not list them.
+bool makeUnlistable(const fs::path& folder);
 // What the shell's "> name" gets in folder: false where its open is refused
 // for want of permission; the file it made (if any) is removed again.
 bool shellOpens(const fs::path& folder, const std::string& name);
@@ -61,6 +67,36 @@ struct Outcome {
 std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
                             std::optional<std::size_t> sizeLimit = std::nullopt);
 platform::FileState state(const fs::path& folder, const std::string& name);
+
+// replaceFile (or, exclusive, createFile) run as the saver while another
+// program acts in the middle of it: the save's first sync, and its first
+// removal of a name, are delayed, and meanwhile runs once something new has
+// appeared in folder. Nothing where the platform cannot delay a save.
+std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::string& name, const std::string& text,
+                                            bool exclusive, std::optional<std::size_t> sizeLimit,
+                                            const std::function<void()>& meanwhile);
+
+// What another program takes in folder and holds until the object ends:
+// take gets the name to use there and says whether it took it. As the saver,
+// or as an outsider who may read the folder's files but write none.
+class HeldElsewhere {
+public:
+    HeldElsewhere(const fs::path& folder, const std::string& name, const std::function<bool(const std::string&)>& take,
+                  bool asOutsider = false);
+
+    // Whether it took it; false also where the platform cannot make the outsider.
+    bool taken() const { return taken_; }
+    // Lets go now rather than at the end.
+    void release() { holder_.reset(); }
+
+private:
+    bool taken_ = false;
+    std::shared_ptr<void> holder_;  // lets go when it ends
+};
+
+// What an outsider takes to hold the saves of name back: a lock on its
+// folder and a read lock on the file; false where the platform has none.
+bool holdAsReader(const std::string& name);
 
 // Undoes what the faults left that would keep the folder from being removed.
 void clearFaults(const fs::path& folder);

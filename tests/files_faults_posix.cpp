@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <linux/fs.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -14,10 +15,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -29,32 +32,45 @@ namespace files_faults {
 
 namespace {
 
+std::string readToEnd(int fd) {
+    std::string answer;
+    char bytes[256];
+    for (ssize_t n; (n = read(fd, bytes, sizeof bytes)) > 0;) answer.append(bytes, static_cast<size_t>(n));
+    close(fd);
+    return answer;
+}
+
+// In a child: becomes user (when the tests run as root) in folder, under
+// the size limit; false where it could not.
+bool becomeIn(const fs::path& folder, const passwd* user, std::optional<std::size_t> sizeLimit) {
+    bool ready = chdir(folder.c_str()) == 0;
+    if (user) ready = ready && setgroups(0, nullptr) == 0 && setgid(user->pw_gid) == 0 && setuid(user->pw_uid) == 0;
+    if (sizeLimit) {
+        const rlimit limit{*sizeLimit, *sizeLimit};
+        ready = ready && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        signal(SIGXFSZ, SIG_IGN);
+    }
+    return ready;
+}
+
+const passwd* saver() { return getuid() == 0 ? getpwnam("nobody") : nullptr; }
+
 // Runs work in a child as the saver, in folder; gives what it wrote to the pipe.
 std::string inChild(const fs::path& folder, const std::function<std::string()>& work,
                     std::optional<std::size_t> sizeLimit = std::nullopt) {
     int ends[2];
     if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
-    const passwd* nobody = getuid() == 0 ? getpwnam("nobody") : nullptr;
+    const passwd* user = saver();
     const pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
-        bool ready = chdir(folder.c_str()) == 0;
-        if (nobody)
-            ready = ready && setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
-        if (sizeLimit) {
-            const rlimit limit{*sizeLimit, *sizeLimit};
-            ready = ready && setrlimit(RLIMIT_FSIZE, &limit) == 0;
-            signal(SIGXFSZ, SIG_IGN);
-        }
+        const bool ready = becomeIn(folder, user, sizeLimit);
         const std::string answer = ready ? work() : std::string("\2could not become the saver");
         const bool sent = write(ends[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
         _exit(sent ? 0 : 1);
     }
     close(ends[1]);
-    std::string answer;
-    char bytes[256];
-    for (ssize_t n; (n = read(ends[0], bytes, sizeof bytes)) > 0;) answer.append(bytes, static_cast<size_t>(n));
-    close(ends[0]);
+    const std::string answer = readToEnd(ends[0]);
     int status = 0;
     waitpid(child, &status, 0);
     if (answer.empty() || answer[0] == '\2') throw std::runtime_error("the saver's child failed: " + answer);
@@ -240,6 +256,86 @@ bool shellOpens(const fs::path& folder, const std::string& name) {
                if (fd >= 0 && !there) unlink(path.c_str());
                return std::string(refused ? "0" : "1");
            }) == "1";
+}
+
+bool mountWithoutReserving(const fs::path& folder) {
+    if (getuid() != 0 || mount("ramfs", folder.c_str(), "ramfs", 0, nullptr) != 0) return false;
+    mounted.push_back(folder);
+    handToSaver(folder);
+    return true;
+}
+
+bool makeUnlistable(const fs::path& folder) {
+    fs::permissions(folder, fs::perms(0311));
+    return true;
+}
+
+std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::string& name, const std::string& text,
+                                            bool exclusive, std::optional<std::size_t> sizeLimit,
+                                            const std::function<void()>& meanwhile) {
+    const auto entries = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); };
+    const auto before = entries();
+    int ends[2];
+    if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+    const passwd* user = saver();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        if (dup2(ends[1], STDOUT_FILENO) < 0 || !becomeIn(folder, user, sizeLimit)) _exit(126);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // LeakSanitizer cannot watch a traced program
+        execlp("strace", "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync,unlink,unlinkat", "-e",
+               "inject=fsync,unlink,unlinkat:delay_enter=1500000:when=1", SAVE_ONCE_EXE, name.c_str(), text.c_str(),
+               exclusive ? "create" : "replace", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (entries() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    meanwhile();
+    const std::string answer = readToEnd(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (answer.empty()) throw std::runtime_error("the save under strace failed");
+    return Outcome{answer[0] == '1', answer.substr(1)};
+}
+
+HeldElsewhere::HeldElsewhere(const fs::path& folder, const std::string& name,
+                             const std::function<bool(const std::string&)>& take, bool asOutsider) {
+    const passwd* user = asOutsider ? (getuid() == 0 ? &another() : nullptr) : saver();
+    if (asOutsider && !user) return;
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        close(release[1]);
+        const char took = becomeIn(folder, user, std::nullopt) && take(name) ? '1' : '0';
+        char ignored;
+        if (write(ready[1], &took, 1) == 1)
+            while (read(release[0], &ignored, 1) > 0) {}
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char took = '0';
+    taken_ = read(ready[0], &took, 1) == 1 && took == '1';
+    close(ready[0]);
+    holder_ = std::shared_ptr<void>(nullptr, [child, fd = release[1]](void*) {
+        close(fd);
+        int status = 0;
+        waitpid(child, &status, 0);
+    });
+}
+
+bool holdAsReader(const std::string& name) {
+    const int folder = open(".", O_RDONLY | O_DIRECTORY);
+    const int file = open(name.c_str(), O_RDONLY);
+    struct flock whole {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    return folder >= 0 && file >= 0 && flock(folder, LOCK_EX) == 0 && flock(file, LOCK_EX) == 0 &&
+           fcntl(file, F_OFD_SETLK, &whole) == 0;
 }
 
 void clearFaults(const fs::path& folder) {

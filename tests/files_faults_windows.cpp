@@ -3,6 +3,8 @@
 // folder as the working folder.
 #include <windows.h>
 
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "files_faults.h"
@@ -78,6 +80,34 @@ std::string acl(const fs::path&, bool) { return ""; }
 bool bindMount(const fs::path&, const fs::path&) { return false; }
 bool makeAppendOnly(const fs::path&) { return false; }
 bool shellOpens(const fs::path&, const std::string&) { return true; }
+bool mountWithoutReserving(const fs::path&) { return false; }
+bool makeUnlistable(const fs::path&) { return false; }
+bool holdAsReader(const std::string&) { return false; }
+
+std::optional<Outcome> saveWhileAnotherActs(const fs::path&, const std::string&, const std::string&, bool,
+                                            std::optional<std::size_t>, const std::function<void()>&) {
+    return std::nullopt;
+}
+
+// Another thread stands in for the other program: Windows locks a file for
+// a handle, whatever process or thread holds it.
+HeldElsewhere::HeldElsewhere(const fs::path& folder, const std::string& name,
+                             const std::function<bool(const std::string&)>& take, bool asOutsider) {
+    if (asOutsider) return;
+    auto release = std::make_shared<std::promise<void>>();
+    std::promise<bool> took;
+    std::future<bool> taken = took.get_future();
+    auto holder = std::make_shared<std::thread>(
+        [&take, &took, path = (folder / name).string(), letGo = release->get_future()]() mutable {
+            took.set_value(take(path));
+            letGo.wait();
+        });
+    taken_ = taken.get();
+    holder_ = std::shared_ptr<void>(nullptr, [release, holder](void*) {
+        release->set_value();
+        holder->join();
+    });
+}
 
 std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
                             std::optional<std::size_t> sizeLimit) {

@@ -247,6 +247,19 @@ const SaveCase saves[] = {
      Result::inPlace,
      {{"f.txt", newText}, {"source.txt", newText}}},
     {"WritesInPlaceInAnAppendOnlyFolder", fileThen(makeAppendOnly, true), Result::inPlace, {{"f.txt", newText}}},
+    {"WritesWithoutReservingWhereSpaceCannotBeReserved",
+     [](const Folder& folder) {
+         if (!mountWithoutReserving(folder.path())) return false;
+         folder.write("f.txt", std::string(100, 'o'));  // longer than the new text
+         fs::create_hard_link(folder / "f.txt", folder / "g.txt");
+         return true;
+     },
+     Result::inPlace,
+     {{"f.txt", newText}, {"g.txt", newText}}},
+    {"CreatesAFileWhereSpaceCannotBeReserved",
+     [](const Folder& folder) { return mountWithoutReserving(folder.path()); },
+     Result::created,
+     {{"f.txt", newText}}},
     {"KeepsTheOldTextWhenAnInPlaceWriteFindsTheDiskFull",
      [](const Folder& folder) {
          folder.write("f.txt", oldText);
@@ -312,22 +325,151 @@ const StateCase looks[] = {
 INSTANTIATE_TEST_SUITE_P(Files, LookingAtAFile, ::testing::ValuesIn(looks),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Two saves of files in one folder, as two programs make them: the second
-// lock waits until the first ends.
-TEST(FileLock, SecondLockInTheFolderWaitsForTheFirst) {
+// A save while another program acts between two of its steps: the save is
+// held at its first sync and at its first removal of a name, and the other
+// acts as soon as the save has made anything in the folder.
+struct RaceCase {
+    const char* name;
+    bool exclusive;  // createFile rather than replaceFile
+    std::optional<std::size_t> sizeLimit;
+    bool saved;
+    std::map<std::string, std::string> after;
+};
+
+void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
+
+class SavingWhileAnotherActs : public ::testing::TestWithParam<RaceCase> {};
+
+const std::string theirText = "theirs\n";
+
+TEST_P(SavingWhileAnotherActs, KeepsWhatTheOtherMade) {
+    const RaceCase& c = GetParam();
     Folder folder;
-    const std::string name = (folder.path() / "ID.txt").string();
-    std::atomic<bool> secondHeld{false};
-    std::optional<platform::FileLock> first(std::in_place, name);
-    std::thread second([&] {
-        const platform::FileLock lock(name);
-        secondHeld = true;
+    const auto outcome = saveWhileAnotherActs(folder.path(), "f.txt", newText, c.exclusive, c.sizeLimit,
+                                              [&] { folder.write("f.txt", theirText); });
+    if (!outcome) GTEST_SKIP() << "this platform cannot hold a save in the middle";
+    EXPECT_EQ(outcome->saved, c.saved) << outcome->cause;
+    std::map<fs::path, std::string> expected;
+    for (const auto& [name, text] : c.after) expected[onDisk(name)] = asWritten(text);
+    EXPECT_EQ(folder.contents(), expected);
+}
+
+const RaceCase races[] = {
+    {"AFailedSaveNeverRemovesAFileAnotherMade", false, 0, false, {{"f.txt", theirText}}},
+    {"ANewFileNeverTakesTheNameOfOneThatArrived", true, std::nullopt, false, {{"f.txt", theirText}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, SavingWhileAnotherActs, ::testing::ValuesIn(races),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The lock on a list, as two programs take it: the other program takes its
+// lock first (or, as an outsider, what it can), then this one tries.
+struct LockCase {
+    const char* name;
+    std::function<bool(const Folder&)> setUp;  // false: not to be made here
+    std::string heldAt;                        // where the other takes its lock
+    std::string lockedAt;                      // where this one takes its
+    bool waits;                                // for the other, until it lets go
+    bool byOutsider = false;                   // the other may only read the list
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
+class LockingAList : public ::testing::TestWithParam<LockCase> {};
+
+bool takeLock(const std::string& name) {
+    // Kept until the program (or the thread standing in for it) taking it ends.
+    thread_local std::optional<platform::FileLock> lock;
+    lock.emplace(name, [] {});
+    return lock->state() == platform::LockState::held;
+}
+
+TEST_P(LockingAList, HoldsAgainstOthersWhoMayWriteIt) {
+    const LockCase& c = GetParam();
+    Folder folder;
+    if (!c.setUp(folder)) GTEST_SKIP() << "this platform cannot make the fault";
+    HeldElsewhere other(folder.path(), c.heldAt, c.byOutsider ? holdAsReader : takeLock, c.byOutsider);
+    if (!other.taken()) GTEST_SKIP() << "this platform cannot make the other program";
+    std::atomic<int> waitsSaid{0};
+    std::atomic<bool> decided{false};
+    std::optional<platform::FileLock> lock;
+    std::thread taking([&] {
+        lock.emplace((folder.path() / c.lockedAt).string(), [&] { ++waitsSaid; });
+        decided = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(secondHeld) << "both held the lock";
-    first.reset();
-    second.join();
-    EXPECT_TRUE(secondHeld);
+    // Until this one says it waits, or has decided.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(platform::lockPatienceSeconds / 2);
+    while (waitsSaid == 0 && !decided && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(decided, !c.waits) << "the lock " << (c.waits ? "did not wait" : "waited");
+    EXPECT_EQ(waitsSaid, c.waits ? 1 : 0);
+    other.release();
+    taking.join();
+    EXPECT_TRUE(lock->allowsSave());
+    EXPECT_EQ(waitsSaid, c.waits ? 1 : 0) << "the wait was said more than once";
+}
+
+auto list() {
+    return [](const Folder& folder) {
+        folder.write("ID.txt", oldText);
+        return true;
+    };
+}
+
+const LockCase locks[] = {
+    {"SecondLockWaitsForTheFirst", list(), "ID.txt", "ID.txt", true},
+    {"HoldsInAFolderTheUserCannotList",
+     [](const Folder& folder) {
+         folder.write("ID.txt", oldText);
+         return makeUnlistable(folder.path());
+     },
+     "ID.txt", "ID.txt", true},
+    {"IsOnTheListTwoLinksLeadTo",
+     [](const Folder& folder) {
+         fs::create_directory(folder / "a");
+         fs::create_directory(folder / "b");
+         folder.write("list.txt", oldText);
+         return makeLink(folder / "a/ID.txt", "../list.txt") && makeLink(folder / "b/ID.txt", "../list.txt");
+     },
+     "a/ID.txt", "b/ID.txt", true},
+    {"IsOnTheListTwoNamesLeadTo",
+     [](const Folder& folder) {
+         fs::create_directory(folder / "a");
+         fs::create_directory(folder / "b");
+         folder.write("a/ID.txt", oldText);
+         fs::create_hard_link(folder / "a/ID.txt", folder / "b/ID.txt");
+         return true;
+     },
+     "a/ID.txt", "b/ID.txt", true},
+    {"CannotBeHeldBackByAReader", list(), "ID.txt", "ID.txt", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LockingAList, ::testing::ValuesIn(locks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A program stopped or hung in its save holds the others back for the
+// lock's patience at most: then the lock gives up, having said it waits.
+TEST(FileLock, GivesUpOnAHolderThatNeverLetsGo) {
+    Folder folder;
+    folder.write("ID.txt", oldText);
+    HeldElsewhere other(folder.path(), "ID.txt", takeLock);
+    ASSERT_TRUE(other.taken());
+    int waitsSaid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const platform::FileLock lock((folder.path() / "ID.txt").string(), [&] { ++waitsSaid; });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(lock.state(), platform::LockState::busy);
+    EXPECT_EQ(waitsSaid, 1);
+    EXPECT_GE(waited, std::chrono::seconds(platform::lockPatienceSeconds));
+}
+
+// With no list there is nothing to lock: the save goes on, and a list that
+// appears meanwhile is kept by the save's exclusive creation.
+TEST(FileLock, FindsNothingToLockWithoutAList) {
+    Folder folder;
+    const platform::FileLock lock((folder.path() / "ID.txt").string(), [] { ADD_FAILURE() << "waited"; });
+    EXPECT_EQ(lock.state(), platform::LockState::nothingToLock);
+    EXPECT_TRUE(lock.allowsSave());
 }
 
 }  // namespace

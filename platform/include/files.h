@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -13,16 +14,21 @@ namespace platform {
 // editor saves: the save succeeds where the shell's "> name" would and fails
 // where that would (a read-only file, a folder, a link loop, a link or file
 // the kernel protects). On failure, cause holds the system's reason and no
-// temporary file is left.
+// temporary file is left. Every step is decided by what the save holds open
+// (the folder, the file), never by a name looked at earlier, since another
+// program may act between any two steps.
 //
-// Where renaming a new file over the old one keeps everything about the
-// file, the text goes to a hidden temporary file beside it, created
-// exclusively and synced to the disk, which then takes the name; the name
-// holds the old text or the new, never a part, whatever happens meanwhile,
-// and a failure leaves the old file as it was. Elsewhere the file is written
-// in place: the space for the new text is reserved first, so that a full
-// disk or a size limit fails before an old byte is touched; only an I/O
-// error in the middle of the write can then leave a mixed file.
+// A file that is not there is written whole under a hidden temporary name
+// and only then given its name, where nothing has taken it meanwhile; a save
+// never removes a name it did not make. Where renaming a new file over an
+// old one keeps everything about the file, the text goes to a hidden
+// temporary file beside it, created exclusively and synced to the disk,
+// which then takes the name; the name holds the old text or the new, never a
+// part, whatever happens meanwhile, and a failure leaves the old file as it
+// was. Elsewhere the file is written in place: the space for the new text is
+// reserved first where the file system can, so that a full disk or a size
+// limit fails before an old byte is touched; an I/O error, a kill or a power
+// cut in the middle of that write can still leave a mixed file.
 //
 // POSIX:
 // - The name is given to the system in the user's charset (the locale's) and
@@ -31,26 +37,31 @@ namespace platform {
 //   link keeps its link; the file it leads to is saved. A new file gets the
 //   mode and ACL that the umask or the folder's default ACL give it.
 // - A replaced file keeps its owner, group, mode, ACLs and every other
-//   extended attribute.
+//   extended attribute the user can read; attributes hidden from the user
+//   (trusted.* to all but root) cannot be seen, so cannot be kept.
 // - Written in place: a file with a second hard link; one whose owner or
 //   group the user cannot give a new file, or one of whose extended
 //   attributes cannot be copied; one in a folder where no file can be made,
 //   or that refuses renames (append-only, immutable, sticky); a mount point
 //   (a bind-mounted file). A device or a FIFO gets the bytes as any writer's
-//   would (its open may wait for a reader, with the ending signals free).
+//   would (its open may wait for a reader, with the ending signals free). A
+//   file system that cannot reserve space (ramfs, NFSv3, many FUSE ones) is
+//   written without reserving it, as the shell would.
 // - The file is synced before the rename and the folder after it (with
 //   F_FULLFSYNC where the system has it); a failed sync is a failed save,
 //   though the name may already hold the new text. A folder that cannot be
 //   opened for reading is not synced.
 // - SIGINT, SIGTERM, SIGHUP and SIGQUIT wait until a regular file is saved;
 //   a write past the file-size limit is a failure, not the end of the
-//   program. A new file the save made is removed again when it fails.
+//   program.
 // Windows:
 // - The name is given to the system as UTF-16, so it is the same under any
 //   code page. Each "\n" of text is written as CR LF, as in a Windows text
 //   file.
-// - A replaced file keeps its attributes (hidden, system, archive), given to
-//   the temporary file before it takes the name.
+// - A replaced file keeps its DACL, owner, attributes and alternate streams
+//   (ReplaceFileW); where that cannot be done, the new file is moved over it
+//   with the old attributes, given only in the last step before the move, so
+//   that a temporary file left by a kill is hidden.
 // - Written in place: a file with a second hard link; one that another
 //   program holds open with read and write sharing, so that it cannot be
 //   replaced; one in a folder where no file can be made; one whose temporary
@@ -69,22 +80,54 @@ bool replaceFile(const std::string& name, const std::string& text, std::string& 
 // name, nothing is written, and cause says the file exists.
 bool createFile(const std::string& name, const std::string& text, std::string& cause);
 
-// A lock that the programs' saves of files in the folder of name honour: it
-// is held from its making until its end, and another program's lock on the
-// same folder waits meanwhile. It outlives the replacement of the file.
+// A lock on the file called name itself (the file a link leads to), for a
+// program that reads the file, changes it and saves it back, so that two of
+// them never save over each other's change. It is held from its making until
+// its end, through the save that replaces the file: once taken it is checked
+// to be on the file the name leads to now, and taken again where a save
+// replaced the file meanwhile. The lock is the program's answer to what it
+// found; a save goes on only where it holds or there is nothing to lock.
 //
-// POSIX: flock on the folder; a folder that cannot be read is not locked.
-// Web: Emscripten's flock, which locks nothing: one program runs in a page.
-// Windows: a named mutex of the folder's full path, for the session.
+// Only whoever may write the file can take the lock, and a wait for another
+// program's lock is never silent: whileWaiting is called once when one has
+// to be waited for, and after lockPatienceSeconds the lock gives up (busy).
+// A program stopped or hung in the middle of its save thus holds the others
+// back for that long at most.
+//
+// POSIX: a write lock on the whole file (an open file description lock
+//   where the system has them, so that closing another descriptor of the
+//   file keeps it). The file is opened for writing to be locked. A read lock
+//   that someone who may merely read the file put on it holds nothing back:
+//   the save goes on without the lock. A FIFO or a device has nothing to
+//   lock.
+// Windows: a byte-range lock beyond the end of the file, which nobody's
+//   reads or writes meet, on a handle opened for writing; it holds across a
+//   network share and whatever the spelling of the name.
+// Web: one program runs in a page; the lock is Emscripten's, which locks
+//   nothing.
+inline constexpr int lockPatienceSeconds = 10;
+
+enum class LockState {
+    held,           // the lock is ours
+    nothingToLock,  // no file there yet (or one that is not a regular file)
+    busy,           // another program held it past the patience
+    refused,        // the file cannot be opened for writing
+};
+
 class FileLock {
 public:
-    explicit FileLock(const std::string& name);
+    FileLock(const std::string& name, const std::function<void()>& whileWaiting);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
+    LockState state() const { return state_; }
+    // Whether a save may go on: the lock is held or there is nothing to lock.
+    bool allowsSave() const { return state_ == LockState::held || state_ == LockState::nothingToLock; }
+
 private:
     std::intptr_t handle_;
+    LockState state_;
 };
 
 // What is found under name, for a program that is about to read it.
@@ -93,8 +136,8 @@ private:
 //   when it cannot be opened for reading (no permission, a link loop) or is
 //   a folder. A FIFO is readable and its open does not wait.
 // Windows: missing when neither the file nor its folder exists; unreadable
-//   when it cannot be opened for reading (held without sharing, no access, a
-//   link to nothing) or is a folder.
+//   when it cannot be opened for reading (held without sharing for longer
+//   than a replacement takes, no access, a link to nothing) or is a folder.
 enum class FileState { missing, readable, unreadable };
 FileState fileState(const std::string& name);
 

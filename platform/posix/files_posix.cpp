@@ -1,13 +1,18 @@
-// Files on POSIX. A save opens the name as the shell's "> name" opens it, so
-// that the kernel follows links and applies its protections; then, where
-// renaming a new file over the old one keeps everything about it (links,
-// owner, group, mode, ACLs and other extended attributes), a temporary file
-// beside it is written, synced and renamed over it, so that the name holds
-// either the old text or the new, never a part. Elsewhere the file is written
-// in place, with the space reserved first.
+// Files on POSIX. A save works in its folder through one descriptor, so that
+// nothing it decides rests on a name another program may change meanwhile.
+// A new file is written whole under a temporary name and only then linked to
+// its name, where nothing has taken it. An existing one is opened as the
+// shell's "> name" opens it, so that the kernel follows links and applies its
+// protections; then, where renaming a new file over the old one keeps
+// everything about it (links, owner, group, mode, ACLs and other extended
+// attributes), a temporary file beside it is written, synced and renamed
+// over it, so that the name holds either the old text or the new, never a
+// part. Elsewhere the file is written in place, with the space reserved
+// first.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -20,6 +25,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "files.h"
@@ -68,6 +75,37 @@ private:
 // "dir/" of "dir/name"; empty for a name in the working folder.
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
+// A descriptor, closed at the end of its scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// errno kept across a clean-up step.
+template <typename Step>
+void keepingErrno(Step step) {
+    const int error = errno;
+    step();
+    errno = error;
+}
+
 bool writeAll(int fd, const std::string& bytes) {
     size_t written = 0;
     while (written < bytes.size()) {
@@ -98,54 +136,67 @@ bool syncToDisk(int fd) {
 }
 
 // Space for size bytes, so that a full disk or the file-size limit fails
-// before the first old byte is touched.
+// before the first old byte is touched. A file system that cannot reserve
+// space (ramfs, NFSv3, many FUSE ones, the browser's) is written without, as
+// the shell's "> name" would write it.
 bool reserve(int fd, size_t size) {
     if (size == 0) return true;
-#ifdef F_PREALLOCATE
+#if defined(F_PREALLOCATE)
     fstore_t store{F_ALLOCATEALL, F_PEOFPOSMODE, 0, static_cast<off_t>(size), 0};
     return fcntl(fd, F_PREALLOCATE, &store) == 0 || errno == ENOTSUP;
+#elif defined(__linux__)
+    // The system call itself: glibc's posix_fallocate would emulate it by
+    // reading through this write-only descriptor.
+    return fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
 #else
-    // A file system that cannot reserve (the browser's, through node) is
-    // written without.
     const int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
     errno = error;
-    return error == 0 || error == EOPNOTSUPP || error == ENOTSUP;
+    return error == 0 || error == EOPNOTSUPP || error == ENOTSUP || error == EBADF;
 #endif
 }
 
 // A regular file written through fd, opened for writing: the space reserved,
-// the old bytes overwritten, the rest cut off, synced; closes fd. Only an
-// I/O error in the middle of the write can leave a mixed file.
+// the old bytes overwritten, the rest cut off, synced; closes fd. An I/O
+// error, a kill or a power cut in the middle of the write can leave a mixed
+// file.
 bool writeInPlace(int fd, const std::string& bytes) {
     const bool written = reserve(fd, bytes.size()) && lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) &&
                          ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && syncToDisk(fd);
     return closeAfter(fd, written);
 }
 
-// The folder of a file, "dir/" or "" for the working one, opened for reading.
-int openFolder(const std::string& folder) {
-    return open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// A folder the save works in through its descriptor. Where the system has
+// O_PATH, the folder needs no read permission for it, only search.
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
+constexpr int folderAccess = O_PATH;
+#else
+constexpr int folderAccess = O_RDONLY;
+#endif
+
+Descriptor openFolder(const std::string& folder) {
+    return Descriptor(open(folder.empty() ? "." : folder.c_str(), folderAccess | O_DIRECTORY | O_CLOEXEC));
 }
 
-// So that the rename lasts. A folder the user may not read cannot be opened
-// to be synced; a file system that cannot sync folders says EINVAL.
-bool syncFolder(const std::string& folder) {
-    const int fd = openFolder(folder);
-    if (fd < 0) return errno == EACCES;
-    const bool synced = syncToDisk(fd) || errno == EINVAL;
-    return closeAfter(fd, synced);
+// The folder itself opened for reading, for a sync or its flags; refused
+// where the user may not read it.
+Descriptor readFolder(int folder) { return Descriptor(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
+
+// So that a rename or a new name lasts. A folder the user may not read cannot
+// be synced; a file system that cannot sync folders says EINVAL.
+bool syncFolder(int folder) {
+    const Descriptor readable = readFolder(folder);
+    if (!readable) return errno == EACCES;
+    return syncToDisk(readable.get()) || errno == EINVAL;
 }
 
 // A folder that takes new files but lets none be renamed or removed (Linux's
 // append-only and immutable flags) would keep every temporary file.
-bool refusesRenames(const std::string& folder) {
+bool refusesRenames(int folder) {
 #ifdef FS_IOC_GETFLAGS
-    const int fd = openFolder(folder);
-    if (fd < 0) return false;
+    const Descriptor readable = readFolder(folder);
     int flags = 0;
-    const bool refuses = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
-    close(fd);
-    return refuses;
+    return readable && ioctl(readable.get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+           (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
 #else
     (void)folder;
     return false;
@@ -215,49 +266,68 @@ Attempt copyOwnerModeAndAttributes(int fd, int oldFd, const struct stat& old) {
     return copyAttributes(oldFd, fd) ? Attempt::done : Attempt::writeInPlace;
 }
 
-// The temporary file's name: hidden beside the target, cut where the whole
-// would pass the longest name a folder takes.
-std::string temporaryName(const std::string& path) {
-    const std::string folder = folderOf(path);
-    const std::string suffix = ".XXXXXX";
-    return folder + "." + path.substr(folder.size(), NAME_MAX - 1 - suffix.size()) + suffix;
+// A hidden name beside base that nothing has yet, made exclusively with mode
+// (less the umask, with the folder's default ACL): "." and base, cut where
+// the whole would pass the longest name a folder takes, then six random
+// letters.
+int createTemporary(int folder, const std::string& base, mode_t mode, std::string& temporary) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr size_t suffix = 7;  // ".XXXXXX"
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int tries = 0; tries < 100; ++tries) {
+        temporary = "." + base.substr(0, NAME_MAX - 1 - suffix) + ".";
+        for (size_t i = 1; i < suffix; ++i) temporary += letters[random() % (sizeof letters - 1)];
+        const int fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
-// Written to a temporary file with O_EXCL, synced, renamed over path, and
-// the folder synced, so that the rename itself lasts. A rename the file
-// system refuses here (a sticky folder, a mount point, another device)
-// leaves the file to be written in place.
-Attempt replaceThroughTemporary(const std::string& path, const std::string& bytes, int oldFd, const struct stat& old) {
-    std::string temporary = temporaryName(path);
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+// A temporary file of this save's, no longer wanted.
+void removeTemporary(int folder, const std::string& temporary) {
+    keepingErrno([&] { unlinkat(folder, temporary.c_str(), 0); });
+}
+
+// Written to a temporary file, synced, renamed over base in folder, and the
+// folder synced, so that the rename itself lasts. A rename the file system
+// refuses here (a sticky folder, a mount point, another device) leaves the
+// file to be written in place.
+Attempt replaceThroughTemporary(int folder, const std::string& base, const std::string& bytes, int oldFd,
+                                const struct stat& old) {
+    std::string temporary;
+    const int fd = createTemporary(folder, base, 0600, temporary);
     if (fd < 0) return writeInPlaceIf(errno == EACCES || errno == EPERM || errno == ENAMETOOLONG);
     Attempt attempt = copyOwnerModeAndAttributes(fd, oldFd, old);
     const bool written = attempt == Attempt::done && writeAll(fd, bytes) && syncToDisk(fd);
     if (!closeAfter(fd, written) && attempt == Attempt::done) attempt = Attempt::failed;
-    if (attempt == Attempt::done && rename(temporary.c_str(), path.c_str()) != 0)
+    if (attempt == Attempt::done && renameat(folder, temporary.c_str(), folder, base.c_str()) != 0)
         attempt = writeInPlaceIf(errno == EPERM || errno == EACCES || errno == EBUSY || errno == EXDEV);
-    if (attempt == Attempt::done) return syncFolder(folderOf(path)) ? attempt : Attempt::failed;
-    const int error = errno;
-    unlink(temporary.c_str());
-    errno = error;
+    if (attempt == Attempt::done) return syncFolder(folder) ? attempt : Attempt::failed;
+    removeTemporary(folder, temporary);
     return attempt;
 }
 
-// Where a rename would put the new file: the name itself, or, for a link,
-// the file it leads to, as long as that is still the file that was opened.
-bool renameTarget(const std::string& path, const struct stat& opened, std::string& target) {
+// Where a rename would put the new file, as a folder and a name in it: base
+// in folder itself, or, for a link, the file it leads to, as long as that is
+// still the file that was opened.
+bool renameTarget(int folder, const std::string& path, const std::string& base, const struct stat& opened,
+                  Descriptor& targetFolder, std::string& target) {
     struct stat seen;
-    if (lstat(path.c_str(), &seen) != 0) return false;
+    if (fstatat(folder, base.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (S_ISLNK(seen.st_mode)) {
         char* resolved = realpath(path.c_str(), nullptr);
         if (!resolved) return false;
-        target = resolved;
+        const std::string full = resolved;
         std::free(resolved);
-        if (stat(target.c_str(), &seen) != 0) return false;
+        targetFolder = openFolder(folderOf(full));
+        target = full.substr(folderOf(full).size());
     } else {
-        target = path;
+        targetFolder = Descriptor(dup(folder));
+        target = base;
     }
-    return seen.st_dev == opened.st_dev && seen.st_ino == opened.st_ino;
+    return targetFolder && fstatat(targetFolder.get(), target.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0 &&
+           seen.st_dev == opened.st_dev && seen.st_ino == opened.st_ino;
 }
 
 #ifdef __EMSCRIPTEN__
@@ -270,39 +340,115 @@ constexpr bool replaceThroughRename = false;
 constexpr bool replaceThroughRename = true;
 #endif
 
-// A regular file opened for writing as fd: replaced where a rename keeps
-// everything about it, written in place elsewhere. A file this save made
-// is removed again when the save fails.
-bool saveRegular(const std::string& path, int fd, const struct stat& old, const std::string& bytes, bool made) {
+// An existing regular file opened for writing as fd: replaced where a rename
+// keeps everything about it, written in place elsewhere.
+bool saveRegular(int folder, const std::string& path, const std::string& base, int fd, const struct stat& old,
+                 const std::string& bytes) {
+    Descriptor targetFolder;
     std::string target;
-    const bool renamable = replaceThroughRename && old.st_nlink == 1 && renameTarget(path, old, target) &&
-                           !refusesRenames(folderOf(target));
-    const Attempt attempt = renamable ? replaceThroughTemporary(target, bytes, fd, old) : Attempt::writeInPlace;
-    const bool saved =
-        attempt == Attempt::writeInPlace ? writeInPlace(fd, bytes) : closeAfter(fd, attempt == Attempt::done);
-    if (!saved && made) {
-        const int error = errno;
-        unlink(path.c_str());
-        errno = error;
-    }
-    return saved;
+    const bool renamable = replaceThroughRename && old.st_nlink == 1 &&
+                           renameTarget(folder, path, base, old, targetFolder, target) &&
+                           !refusesRenames(targetFolder.get());
+    const Attempt attempt =
+        renamable ? replaceThroughTemporary(targetFolder.get(), target, bytes, fd, old) : Attempt::writeInPlace;
+    return attempt == Attempt::writeInPlace ? writeInPlace(fd, bytes) : closeAfter(fd, attempt == Attempt::done);
 }
 
-bool save(const std::string& path, const std::string& bytes, bool exclusive) {
-    // Whether the open below makes the file (a link to nothing is there).
-    struct stat seen;
-    const bool made = lstat(path.c_str(), &seen) != 0;
-    // As the shell opens "> name", but without emptying the file: O_CREAT
-    // lets the kernel apply its protections for sticky folders, and a new
-    // file gets the mode and ACL the shell's would. A FIFO's open may wait
-    // for a reader, with the ending signals free.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (exclusive ? O_EXCL : 0), 0666);
+// What came of giving a new file its name.
+enum class Naming { done, failed, taken, unsupported };
+
+// The whole temporary file takes base only where nothing is there: a hard
+// link, else a rename that replaces nothing; unsupported where the file
+// system has neither.
+Naming nameNewFile(int folder, const std::string& temporary, const std::string& base) {
+    if (linkat(folder, temporary.c_str(), folder, base.c_str(), 0) == 0) {
+        removeTemporary(folder, temporary);
+        return Naming::done;
+    }
+    if (errno == EEXIST) return Naming::taken;
+#if defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
+    if (renameat2(folder, temporary.c_str(), folder, base.c_str(), RENAME_NOREPLACE) == 0) return Naming::done;
+    if (errno == EEXIST) return Naming::taken;
+    if (errno != EINVAL && errno != ENOSYS && errno != EPERM && errno != EOPNOTSUPP) return Naming::failed;
+#endif
+    return Naming::unsupported;
+}
+
+// A file that is not there, made exclusively and written in place: where no
+// temporary file can be made or named, or the folder keeps every name it
+// was given. It was made by this open, so a failed write removes it again,
+// as long as the name still holds it.
+Attempt createInPlace(int folder, const std::string& base, const std::string& bytes) {
+    const int fd = openat(folder, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return errno == EEXIST ? Attempt::writeInPlace : Attempt::failed;
+    struct stat made, seen;
+    const bool identified = fstat(fd, &made) == 0;
+    if (writeInPlace(fd, bytes)) return Attempt::done;
+    keepingErrno([&] {
+        if (identified && fstatat(folder, base.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0 &&
+            seen.st_dev == made.st_dev && seen.st_ino == made.st_ino)
+            unlinkat(folder, base.c_str(), 0);
+    });
+    return Attempt::failed;
+}
+
+// A file that was not there: its text written whole under a temporary name
+// and synced, then given base, where nothing has taken it meanwhile; nothing
+// else is ever removed. writeInPlace here means the name was taken: the
+// save goes on as for a file that was there.
+Attempt saveNew(int folder, const std::string& base, const std::string& bytes) {
+    if (!replaceThroughRename || refusesRenames(folder)) return createInPlace(folder, base, bytes);
+    std::string temporary;
+    const int fd = createTemporary(folder, base, 0666, temporary);
+    if (fd < 0) return createInPlace(folder, base, bytes);
+    if (!closeAfter(fd, writeAll(fd, bytes) && syncToDisk(fd))) {
+        removeTemporary(folder, temporary);
+        return Attempt::failed;
+    }
+    const Naming naming = nameNewFile(folder, temporary, base);
+    if (naming != Naming::done) removeTemporary(folder, temporary);
+    switch (naming) {
+    case Naming::done: return syncFolder(folder) ? Attempt::done : Attempt::failed;
+    case Naming::taken: return Attempt::writeInPlace;
+    case Naming::unsupported: return createInPlace(folder, base, bytes);
+    case Naming::failed: break;
+    }
+    return Attempt::failed;
+}
+
+// A file that is there (or a link, even to nothing), opened as the shell
+// opens "> name", but without emptying it: O_CREAT lets the kernel apply its
+// protections for sticky folders, and a file made through a link to nothing
+// gets the mode and ACL the shell's would. A FIFO's open may wait for a
+// reader, with the ending signals free.
+bool saveExisting(int folder, const std::string& path, const std::string& base, const std::string& bytes) {
+    const int fd = openat(folder, base.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return false;
     struct stat old;
     if (fstat(fd, &old) != 0) return closeAfter(fd, false);
     if (!S_ISREG(old.st_mode)) return closeAfter(fd, writeAll(fd, bytes));
     SaveInProgress saving;
-    return saveRegular(path, fd, old, bytes, made);
+    return saveRegular(folder, path, base, fd, old, bytes);
+}
+
+bool save(const std::string& path, const std::string& bytes, bool exclusive) {
+    const std::string base = path.substr(folderOf(path).size());
+    const Descriptor folder = openFolder(folderOf(path));
+    if (!folder) return false;
+    struct stat seen;
+    if (fstatat(folder.get(), base.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+        Attempt attempt;
+        {
+            SaveInProgress saving;
+            attempt = saveNew(folder.get(), base, bytes);
+        }
+        if (attempt != Attempt::writeInPlace) return attempt == Attempt::done;
+    }
+    if (exclusive) {
+        errno = EEXIST;
+        return false;
+    }
+    return saveExisting(folder.get(), path, base, bytes);
 }
 
 bool saveOrSayWhy(const std::string& name, const std::string& text, std::string& cause, bool exclusive) {
@@ -331,10 +477,86 @@ FileState fileState(const std::string& name) {
     return folder ? FileState::unreadable : FileState::readable;
 }
 
-FileLock::FileLock(const std::string& name) {
-    handle_ = openFolder(folderOf(nativeName(name)));
-    if (handle_ < 0) return;  // a folder that cannot be read cannot be locked
-    while (flock(static_cast<int>(handle_), LOCK_EX) != 0 && errno == EINTR) {}
+namespace {
+
+// Open file description locks stay with the descriptor, whatever else the
+// program opens and closes on the same file; older systems have only the
+// process's own record locks.
+#ifdef F_OFD_SETLK
+constexpr int setLock = F_OFD_SETLK, getLock = F_OFD_GETLK;
+#else
+constexpr int setLock = F_SETLK, getLock = F_GETLK;
+#endif
+
+enum class Take { taken, busy, unlocked };
+
+// A write lock on the whole file, tried once. A read lock in the way is an
+// outsider's (these programs take none): the save goes on without the lock.
+Take tryLock(int fd) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(fd, setLock, &whole) == 0) return Take::taken;
+    if (errno != EAGAIN && errno != EACCES) return Take::unlocked;  // a file system without locks
+    struct flock holder {};
+    holder.l_type = F_WRLCK;
+    holder.l_whence = SEEK_SET;
+    if (fcntl(fd, getLock, &holder) == 0 && holder.l_type == F_RDLCK) return Take::unlocked;
+    return Take::busy;
+}
+
+// Whether the name still leads to the file fd holds: a save may have
+// replaced it since it was opened.
+bool stillNamed(const std::string& path, int fd) {
+    struct stat named, held;
+    return stat(path.c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
+}
+
+double secondsSince(const timeval& start) {
+    timeval now;
+    gettimeofday(&now, nullptr);
+    return static_cast<double>(now.tv_sec - start.tv_sec) + static_cast<double>(now.tv_usec - start.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting)
+    : handle_(-1), state_(LockState::busy) {
+    const std::string path = nativeName(name);
+    timeval start;
+    gettimeofday(&start, nullptr);
+    bool told = false;
+    while (secondsSince(start) < lockPatienceSeconds) {
+        // Opened for writing, so that only those who may write the file lock
+        // it; without waiting, should a FIFO be there.
+        Descriptor file(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat kind;
+        if (!file) {
+            state_ = errno == ENOENT || errno == ENXIO ? LockState::nothingToLock : LockState::refused;
+            return;
+        }
+        if (fstat(file.get(), &kind) != 0 || !S_ISREG(kind.st_mode)) {
+            state_ = LockState::nothingToLock;
+            return;
+        }
+        const Take take = tryLock(file.get());
+        if (take == Take::unlocked) {
+            state_ = LockState::nothingToLock;
+            return;
+        }
+        if (take == Take::taken && stillNamed(path, file.get())) {
+            handle_ = file.release();
+            state_ = LockState::held;
+            return;
+        }
+        if (take == Take::taken) continue;  // on a file a save has replaced: the new one's turn
+        if (!told) {
+            whileWaiting();
+            told = true;
+        }
+        usleep(50000);
+    }
 }
 
 FileLock::~FileLock() {

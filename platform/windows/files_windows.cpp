@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <cwctype>
 #include <random>
 #include <string>
 
@@ -112,10 +111,12 @@ HANDLE openForWriting(const std::wstring& target) {
 // hold the new text, so that a full disk fails before an old byte is
 // touched; then the bytes from the start and the end cut. Closes file.
 bool writeInPlace(HANDLE file, const std::string& bytes) {
-    LARGE_INTEGER size{}, start{}, grown{};
+    LARGE_INTEGER size{}, start{}, old{};
     size.QuadPart = static_cast<LONGLONG>(bytes.size());
-    const bool written = GetFileSizeEx(file, &grown) && (grown.QuadPart = std::max(grown.QuadPart, size.QuadPart)) &&
-                         SetFilePointerEx(file, grown, nullptr, FILE_BEGIN) && SetEndOfFile(file) &&
+    const bool measured = GetFileSizeEx(file, &old);
+    LARGE_INTEGER grown{};
+    grown.QuadPart = std::max(old.QuadPart, size.QuadPart);
+    const bool written = measured && SetFilePointerEx(file, grown, nullptr, FILE_BEGIN) && SetEndOfFile(file) &&
                          SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && writeAll(file, bytes) &&
                          SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
     return closeAfter(file, written);
@@ -154,25 +155,35 @@ bool inPlaceInstead(DWORD error) {
            error == ERROR_PATH_NOT_FOUND;
 }
 
-// The temporary file gets its final attributes through its own handle before
-// it takes the name, so that the name never shows it hidden.
-bool giveAttributes(HANDLE file, DWORD attributes) {
-    FILE_BASIC_INFO information{};  // times of 0: left as they are
-    information.FileAttributes = attributes;
-    return SetFileInformationByHandle(file, FileBasicInfo, &information, sizeof information);
+// The temporary file takes the target's name. Over an old file, ReplaceFileW
+// keeps what the old file had (its DACL, owner, attributes and alternate
+// streams); where it cannot, or for a new file, the file is moved, given its
+// final attributes only in the last step before the move, so that a kill
+// while a held target is waited for leaves it hidden.
+bool moveOver(const std::wstring& temporary, const std::wstring& target, DWORD attributes, bool exclusive) {
+    if (!exclusive && attributes != INVALID_FILE_ATTRIBUTES &&
+        ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return true;
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (exclusive ? 0 : MOVEFILE_REPLACE_EXISTING);
+    const DWORD shown = attributes == INVALID_FILE_ATTRIBUTES ? FILE_ATTRIBUTE_NORMAL : attributes;
+    if (!SetFileAttributesW(temporary.c_str(), shown)) return false;
+    if (MoveFileExW(temporary.c_str(), target.c_str(), flags)) return true;
+    const DWORD error = GetLastError();
+    SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetLastError(error);
+    return false;
 }
 
-// Written to a temporary file, flushed, given the old file's attributes (or,
-// for a new file, none) and moved over the target, written through to disk.
-// Only a new file (exclusive) is never moved over anything.
+// Written to a temporary file, flushed, and moved over the target (see
+// moveOver; attributes are the old file's, or INVALID_FILE_ATTRIBUTES for a
+// new one). Only a new file (exclusive) is never moved over anything.
 Attempt replaceThroughTemporary(const std::wstring& target, const std::string& bytes, DWORD attributes,
                                 bool exclusive) {
     std::wstring temporary;
     const HANDLE file = createTemporary(target, temporary);
     if (file == INVALID_HANDLE_VALUE) return inPlaceInstead(GetLastError()) ? Attempt::writeInPlace : Attempt::failed;
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (exclusive ? 0 : MOVEFILE_REPLACE_EXISTING);
-    const bool moved = closeAfter(file, writeAll(file, bytes) && giveAttributes(file, attributes)) &&
-                       retryWhileHeld([&] { return MoveFileExW(temporary.c_str(), target.c_str(), flags); });
+    const bool moved = closeAfter(file, writeAll(file, bytes)) &&
+                       retryWhileHeld([&] { return moveOver(temporary, target, attributes, exclusive); });
     if (moved) return Attempt::done;
     const DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());  // ours: made with CREATE_NEW above
@@ -188,7 +199,7 @@ bool createInPlace(const std::wstring& target, const std::string& bytes) {
 }
 
 bool saveNew(const std::wstring& target, const std::string& bytes, bool exclusive) {
-    const Attempt attempt = replaceThroughTemporary(target, bytes, FILE_ATTRIBUTE_NORMAL, exclusive);
+    const Attempt attempt = replaceThroughTemporary(target, bytes, INVALID_FILE_ATTRIBUTES, exclusive);
     return attempt == Attempt::writeInPlace ? createInPlace(target, bytes) : attempt == Attempt::done;
 }
 
@@ -242,33 +253,80 @@ FileState fileState(const std::string& name) {
                                                                               : FileState::unreadable;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileState::unreadable;
-    const HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A file in the middle of its replacement by another save is waited for:
+    // a reader sees the old list or the new, never none.
+    HANDLE file = INVALID_HANDLE_VALUE;
+    retryWhileHeld([&] {
+        file =
+            CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    });
     if (file == INVALID_HANDLE_VALUE) return FileState::unreadable;
     CloseHandle(file);
     return FileState::readable;
 }
 
-// The folder's full path names the mutex (a backslash may not be part of a
-// mutex's name); the file system ignores case, and so does the name.
-FileLock::FileLock(const std::string& name) {
+namespace {
+
+// Whether the name still leads to the file held: a save may have replaced it
+// since it was opened.
+bool stillNamed(const std::wstring& path, HANDLE held) {
+    const HANDLE named = CreateFileW(path.c_str(), 0, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    const bool same = GetFileInformationByHandle(named, &a) && GetFileInformationByHandle(held, &b) &&
+                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                      a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
+// One byte far beyond the end of any list: a lock there stands in the way
+// of no read and no write, only of another such lock.
+bool lockFarByte(HANDLE file) {
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x40000000;
+    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+}
+
+}  // namespace
+
+FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting)
+    : handle_(0), state_(LockState::busy) {
     const std::wstring path = wideFromGbk(name);
-    std::wstring full(MAX_PATH, L'\0');
-    wchar_t* file = nullptr;
-    const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), &file);
-    full.resize(file ? static_cast<size_t>(file - full.data()) : std::min<size_t>(length, full.size()));
-    std::wstring mutexName = L"Local\\moxiang-files-";
-    for (wchar_t c : full) mutexName += c == L'\\' ? L'/' : static_cast<wchar_t>(towlower(c));
-    const HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName.c_str());
-    if (mutex) WaitForSingleObject(mutex, INFINITE);  // abandoned by an ended program: ours now
-    handle_ = reinterpret_cast<std::intptr_t>(mutex);
+    const ULONGLONG start = GetTickCount64();
+    bool told = false;
+    while (GetTickCount64() - start < lockPatienceSeconds * 1000ULL) {
+        // Opened for writing, so that only those who may write the list lock it.
+        const HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = GetLastError();
+        if (file == INVALID_HANDLE_VALUE && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
+            state_ = LockState::nothingToLock;
+            return;
+        }
+        if (file == INVALID_HANDLE_VALUE && error != ERROR_SHARING_VIOLATION) {
+            state_ = LockState::refused;
+            return;
+        }
+        const bool locked = file != INVALID_HANDLE_VALUE && lockFarByte(file);
+        if (locked && stillNamed(path, file)) {
+            handle_ = reinterpret_cast<std::intptr_t>(file);
+            state_ = LockState::held;
+            return;
+        }
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        if (locked) continue;  // on a file a save has replaced: the new one's turn
+        if (!told) {
+            whileWaiting();
+            told = true;
+        }
+        Sleep(50);
+    }
 }
 
 FileLock::~FileLock() {
-    const HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
-    if (!mutex) return;
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
+    if (handle_) CloseHandle(reinterpret_cast<HANDLE>(handle_));  // the lock goes with the handle
 }
 
 }  // namespace platform
