@@ -40,8 +40,8 @@ void openForReading(std::fstream& file, const char* name) {
 // Five account names and the blanks between them fit in this many times
 // over; a name longer than the longest makes the list unreadable. So a
 // planted huge file or a FIFO that never ends is read in bounded memory.
-constexpr std::size_t listReadLimit = 128 * 1024;
-constexpr std::size_t longestName = 16 * 1024;
+constexpr std::size_t listReadLimit = std::size_t{128} << 10;
+constexpr std::size_t longestName = std::size_t{16} << 10;
 
 // At most listReadLimit + 1 bytes of ID.txt, opened in the shared stream;
 // nothing when it could not be opened or read.
