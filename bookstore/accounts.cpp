@@ -24,10 +24,20 @@ bool listUnreadable = false;
 
 using Slots = std::array<std::string, accountSlots>;
 
-// The slots as ID.txt held them when this program last read or saved it
-// (words it lacked as empty slots); nothing while it has read none. Another
-// bookstore in the same folder may have saved since: see saveAccounts.
-std::optional<Slots> listOnFile;
+// ID.txt as read: its first five words as the program holds them (GBK;
+// words it lacked as empty slots), and, for a list an editor wrote in UTF-8
+// or UTF-16, the encoding and each word as written (in UTF-8), so that a name
+// with a character GBK lacks is saved back exactly as it was.
+struct AccountFile {
+    Slots words;
+    platform::Encoding encoding = platform::Encoding::gbk;
+    Slots written;
+};
+
+// The list as ID.txt held it when this program last read or saved it;
+// nothing while it has read none. Another bookstore in the same folder may
+// have saved since: see saveAccounts.
+std::optional<AccountFile> listOnFile;
 
 // Every use of the shared stream starts from a fresh stream's state, whatever
 // an earlier use left behind.
@@ -75,14 +85,24 @@ std::optional<Slots> firstWords(const std::string& text, bool whole) {
     return words;
 }
 
-// The first five words of ID.txt; missing words are empty. Nothing when the
-// file could not be opened or read (a folder opens as a file in some C++
-// libraries, libc++ among them).
-std::optional<Slots> readSlots() {
+// The first five words of ID.txt, in the encoding an editor wrote it in;
+// missing words are empty. Nothing when the file could not be opened or read
+// (a folder opens as a file in some C++ libraries, libc++ among them).
+std::optional<AccountFile> readList() {
     if (platform::fileState(accountFile) != platform::FileState::readable) return std::nullopt;
     const std::optional<std::string> bytes = readListBytes();
     if (!bytes) return std::nullopt;
-    return firstWords(*bytes, bytes->size() <= listReadLimit);
+    AccountFile list;
+    list.encoding = platform::encodingOf(*bytes);
+    const std::optional<Slots> words =
+        firstWords(platform::asUtf8(*bytes, list.encoding), bytes->size() <= listReadLimit);
+    if (!words) return std::nullopt;
+    list.words = *words;
+    if (list.encoding != platform::Encoding::gbk) {
+        list.written = *words;
+        for (auto& word : list.words) word = platform::gbkFromUtf8(word);
+    }
+    return list;
 }
 
 // The words read fill the slots; missing words leave a slot as it was.
@@ -123,13 +143,13 @@ void useDefaultAccount() {
 }  // namespace
 
 void login() {
-    listOnFile = readSlots();
+    listOnFile = readList();
     listUnreadable = !listOnFile && platform::fileState(accountFile) != platform::FileState::missing;
     if (!listOnFile) {
         useDefaultAccount();
         return;
     }
-    fillSlots(*listOnFile);
+    fillSlots(listOnFile->words);
     listAccounts();
     std::cout << "请选择要登录的账户：";
     int choice = 0;
@@ -164,6 +184,17 @@ std::string listText(const Slots& slots) {
     return list.str();
 }
 
+// The slots as a list in the encoding of basis, the list they were merged
+// into: a slot that still holds basis's word is written as it was there.
+AccountFile inEncodingOf(const Slots& slots, const AccountFile& basis) {
+    AccountFile list{slots, basis.encoding, {}};
+    if (basis.encoding == platform::Encoding::gbk) return list;
+    for (int slot = 0; slot < accountSlots; ++slot)
+        list.written[slot] =
+            slots[slot] == basis.words[slot] ? basis.written[slot] : platform::utf8FromGbk(slots[slot]);
+    return list;
+}
+
 // The default account has no slot: its save makes ID.txt where there is none
 // and leaves one that appeared at any moment of the save as it is.
 const char* createEmptyList() {
@@ -175,20 +206,29 @@ const char* createEmptyList() {
     return nullptr;
 }
 
+// The list as a later read of it will find it: an empty slot is an empty
+// line, which the read skips, so the words after it move up a slot.
+AccountFile asReadBack(const AccountFile& saved) {
+    AccountFile list{{}, saved.encoding, {}};
+    for (int slot = 0, at = 0; slot < accountSlots; ++slot) {
+        if (saved.words[slot].empty()) continue;
+        list.words[at] = saved.words[slot];
+        list.written[at++] = saved.written[slot];
+    }
+    return list;
+}
+
 // What to save when another bookstore saved ID.txt since this one read it:
 // the list as it is now, with this program's one changed slot (the one it is
-// logged in to) applied, as long as the other left that slot as it was. A
-// list that can no longer be read is never overwritten; one that is gone is
-// made again. Gives the reason when nothing may be saved.
-const char* mergeWithFile(Slots& merged) {
-    const std::optional<Slots> now = readSlots();
+// logged in to) applied, as long as the other left that slot as it was.
+// Gives the reason when nothing may be saved.
+const char* mergeWith(const Slots& now, Slots& merged) {
     merged = catalogue.AccountList;
-    if (!now) return platform::fileState(accountFile) == platform::FileState::missing ? nullptr : unsaved;
-    if (*now == *listOnFile) return nullptr;
-    merged = *now;
+    if (now == listOnFile->words) return nullptr;
+    merged = now;
     if (const auto slot = catalogue.loginSlot) {
         const int changed = *slot - 1;
-        if ((*now)[changed] != (*listOnFile)[changed]) return "账户列表ID.txt已被另一程序更改，本次更改未保存。";
+        if (now[changed] != listOnFile->words[changed]) return "账户列表ID.txt已被另一程序更改，本次更改未保存。";
         merged[changed] = catalogue.AccountList[changed];
     }
     return nullptr;
@@ -205,12 +245,19 @@ const char* saveUnderLock() {
     const platform::FileLock lock(accountFile, sayWaiting);
     if (!lock.allowsSave()) return unsaved;
     if (!listOnFile) return createEmptyList();
+    // A list that can no longer be read is never overwritten; one that is
+    // gone is made again, in the encoding it had.
+    const std::optional<AccountFile> now = readList();
+    if (!now && platform::fileState(accountFile) != platform::FileState::missing) return unsaved;
     Slots merged;
-    if (const char* refusal = mergeWithFile(merged)) return refusal;
+    if (const char* refusal = mergeWith(now ? now->words : listOnFile->words, merged)) return refusal;
+    const AccountFile saved = inEncodingOf(merged, now ? *now : *listOnFile);
+    const bool gbk = saved.encoding == platform::Encoding::gbk;
     std::string cause;
-    if (!platform::replaceFile(accountFile, listText(merged), cause)) return unsaved;
+    if (!platform::replaceFile(accountFile, listText(gbk ? saved.words : saved.written), cause, saved.encoding))
+        return unsaved;
     catalogue.AccountList = merged;
-    listOnFile = merged;
+    listOnFile = asReadBack(saved);
     return nullptr;
 }
 

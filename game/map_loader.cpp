@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "encodings.h"
 #include "files.h"
 #include "terminal.h"
 
@@ -139,12 +140,65 @@ void readItems(Graph& graph, MapReader& reader) {
     if (castles == std::max(vertexNum, 0)) readRoads(graph, reader, edgeNum, vertexNum, castleNames);
 }
 
+// A map an editor saved in UTF-16 (letters, digits and blanks), read piece
+// by piece as the UTF-8 (that is, ASCII) text it holds.
+class Utf16Map : public std::streambuf {
+public:
+    Utf16Map(std::istream& file, platform::Encoding encoding) : file_(file), encoding_(encoding) {}
+
+protected:
+    int_type underflow() override {
+        char raw[4096];
+        while (gptr() == egptr()) {
+            file_.read(raw, sizeof raw);
+            const auto got = static_cast<std::size_t>(file_.gcount());
+            if (got == 0) return traits_type::eof();
+            std::string bytes = carried_ + std::string(raw, got);
+            carried_.clear();
+            if (bytes.size() % 2) {  // half a unit: with the next piece
+                carried_ = bytes.back();
+                bytes.pop_back();
+            }
+            text_ = platform::asUtf8(bytes, encoding_);
+            setg(text_.data(), text_.data(), text_.data() + text_.size());
+        }
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::istream& file_;
+    platform::Encoding encoding_;
+    std::string carried_, text_;
+};
+
+// The map's own encoding, told by the mark an editor may have put first: a
+// UTF-8 mark is passed over; a UTF-16 file is read through its text.
+// Anything else is read as it stands.
+bool readMarkedMap(Graph& graph, std::ifstream& mapFile) {
+    char start[3] = {};
+    mapFile.read(start, sizeof start);
+    const platform::Encoding encoding =
+        platform::encodingOf(std::string_view(start, static_cast<std::size_t>(mapFile.gcount())));
+    mapFile.clear();
+    if (encoding == platform::Encoding::utf8WithMark) return readMap(graph, mapFile);
+    mapFile.seekg(0);
+    if (encoding != platform::Encoding::utf16le && encoding != platform::Encoding::utf16be)
+        return readMap(graph, mapFile);
+    mapFile.close();
+    mapFile.open("map.txt", std::ios::binary);
+    Utf16Map text(mapFile, encoding);
+    std::istream textStream(&text);
+    const bool read = readMap(graph, textStream);
+    if (textStream.bad()) mapFile.setstate(std::ios::badbit);
+    return read;
+}
+
 }  // namespace
 
 void readMap(Graph& graph) {
     std::ifstream mapFile;
     if (platform::fileState("map.txt") == platform::FileState::readable) mapFile.open("map.txt");
-    const bool read = mapFile.is_open() && readMap(graph, mapFile);
+    const bool read = mapFile.is_open() && readMarkedMap(graph, mapFile);
     if (!mapFile.is_open() || mapFile.bad()) std::cerr << "打开文件错误！" << std::endl;
     // The menu clears the screen first: a person gets to read what went wrong.
     if (!read && platform::interactive()) platform::pause();

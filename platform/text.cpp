@@ -1,5 +1,9 @@
 #include "text.h"
 
+#include "encodings.h"
+
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -23,6 +27,39 @@ size_t gbkLength(std::string_view bytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether bytes are UTF-8 as RFC 3629 has it: no overlong forms, no
+// surrogates, nothing past U+10FFFF.
+bool validUtf8(std::string_view bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const size_t length = utf8Length(bytes.substr(at));
+        if (lead >= 0x80 && length == 1) return false;
+        if (length >= 3) {
+            const auto second = static_cast<unsigned char>(bytes[at + 1]);
+            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+                (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+                return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+bool startsWith(std::string_view bytes, std::string_view mark) { return bytes.substr(0, mark.size()) == mark; }
+
+}  // namespace
+
+Encoding encodingOf(std::string_view bytes) {
+    if (startsWith(bytes, "\xEF\xBB\xBF")) return Encoding::utf8WithMark;
+    if (startsWith(bytes, "\xFF\xFE")) return Encoding::utf16le;
+    if (startsWith(bytes, "\xFE\xFF")) return Encoding::utf16be;
+    const bool ascii =
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return !ascii && validUtf8(bytes) ? Encoding::utf8 : Encoding::gbk;
+}
 
 size_t characterLength(std::string_view bytes, Charset charset) {
     if (bytes.empty()) return 0;

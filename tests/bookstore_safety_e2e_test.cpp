@@ -125,6 +125,15 @@ const SafetyCase cases[] = {
      banner() + missing + welcome(admin) + "输入目标ID：" + unsaved,
      1,
      {{"ID.txt", ""}}},
+    // The empty slot saved as an empty line is skipped when the list is read
+    // again: that is no change by another program.
+    {"SecondSaveFromAnEmptySlotIsNoConflict",
+     accounts("a\nb\n"),
+     "4\n8\nx\n8\ny\n0\n",
+     banner() + accountList({"a", "b"}) + hyphens47 + welcome("") + "输入目标ID：更改成功！当前ID为x\n" + menu("x") +
+         "输入目标ID：更改成功！当前ID为y\n" + menu("y"),
+     0,
+     {{"ID.txt", "a\nb\n\ny\n\n"}}},
     // A planted file of zero bytes (a sparse one may pass a gigabyte) is one
     // word too long for a name: read no further, and never overwritten.
     {"AccountListOfOneEndlessWordIsUnreadable",

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -270,9 +271,29 @@ bool makeUnlistable(const fs::path& folder) {
     return true;
 }
 
+namespace {
+
+// strace where the saver can run it: the PATH may lead through a folder of
+// root's own.
+std::optional<fs::path> strace() {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0, end; start <= folders.size(); start = end + 1) {
+        end = std::min(folders.find(':', start), folders.size());
+        std::error_code error;
+        const fs::path found = fs::canonical(fs::path(folders.substr(start, end - start)) / "strace", error);
+        if (!error) return found;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::string& name, const std::string& text,
                                             bool exclusive, std::optional<std::size_t> sizeLimit,
                                             const std::function<void()>& meanwhile) {
+    const std::optional<fs::path> tracer = strace();
+    if (!tracer) return std::nullopt;
     const auto entries = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); };
     const auto before = entries();
     int ends[2];
@@ -283,9 +304,9 @@ std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::s
         close(ends[0]);
         if (dup2(ends[1], STDOUT_FILENO) < 0 || !becomeIn(folder, user, sizeLimit)) _exit(126);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // LeakSanitizer cannot watch a traced program
-        execlp("strace", "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync,unlink,unlinkat", "-e",
-               "inject=fsync,unlink,unlinkat:delay_enter=1500000:when=1", SAVE_ONCE_EXE, name.c_str(), text.c_str(),
-               exclusive ? "create" : "replace", static_cast<char*>(nullptr));
+        execl(tracer->c_str(), "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync,unlink,unlinkat", "-e",
+              "inject=fsync,unlink,unlinkat:delay_enter=1500000:when=1", SAVE_ONCE_EXE, name.c_str(), text.c_str(),
+              exclusive ? "create" : "replace", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ends[1]);

@@ -86,6 +86,13 @@ std::string bestHpScreen() {
 const std::string noWay = "\n按此走法无法到达城堡O。\n沿途财富值：";
 const std::string openError = testing_support::onErr("打开文件错误！\n");
 
+// An ASCII map as an editor saves it in UTF-16, with its byte-order mark.
+std::string inUtf16(const std::string& ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+}
+
 struct GameCase {
     const char* name;
     std::optional<std::string> map;  // map.txt before the run; nullopt: none
@@ -113,6 +120,9 @@ TEST_P(GameSession, MatchesTranscript) {
 
 const GameCase menus[] = {
     {"ExampleMapThenZero", exampleMap, "0\n1\n", exampleMenu},
+    {"MapWithAUtf8MarkLoadsAsThePlainOne", "\xEF\xBB\xBF" + exampleMap, "0\n1\n", exampleMenu},
+    {"MapInUtf16LoadsAsThePlainOne", inUtf16(exampleMap, false), "0\n1\n", exampleMenu},
+    {"MapInUtf16BigEndianLoadsAsThePlainOne", inUtf16(exampleMap, true), "0\n1\n", exampleMenu},
     {"NoMapFileShowsAnEmptyMap", std::nullopt, "0\n", openError + mainMenu("")},
     {"MapFaultNamesItsLine", "2 0\nA 1\nB 2.5\n", "0\n",
      testing_support::onErr("map.txt 第3行：此处应为第2个城堡的财富值（整数）。\n") + mainMenu("城堡A(1): \n")},

@@ -103,7 +103,11 @@ std::vector<std::string> lines(const std::string& text) {
     return all;
 }
 
-void expectAccountFile(const std::string& text) {
+// A list that starts with UTF-16's mark is one, and is saved as one.
+void expectAccountFile(const std::string& bytes) {
+    const bool utf16 = bytes.rfind("\xff\xfe", 0) == 0;
+    const std::string text =
+        utf16 ? testing_support::recode(bytes.substr(2), "UTF-16LE", "UTF-8").value_or("not UTF-16") : bytes;
     EXPECT_TRUE(text.empty() || text.back() == '\n') << "ID.txt lacks its last line end";
     const auto slots = lines(text);
     EXPECT_EQ(slots.size(), 5u) << "ID.txt holds " << slots.size() << " lines";

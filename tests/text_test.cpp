@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "encodings.h"
 #include "text.h"
 
 namespace {
@@ -41,5 +42,63 @@ const LengthCase lengths[] = {
 
 INSTANTIATE_TEST_SUITE_P(Text, CharacterLength, ::testing::ValuesIn(lengths),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using platform::Encoding;
+
+struct EncodingCase {
+    const char* name;
+    std::string bytes;
+    Encoding encoding;
+    std::string utf8;  // the text as UTF-8
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+
+class ListEncoding : public ::testing::TestWithParam<EncodingCase> {};
+
+// Told as Vim's "ucs-bom,utf-8,gbk" tells it, and read as that encoding.
+TEST_P(ListEncoding, IsToldAsCarefulEditorsTellIt) {
+    const EncodingCase& c = GetParam();
+    EXPECT_EQ(platform::encodingOf(c.bytes), c.encoding);
+    EXPECT_EQ(platform::asUtf8(c.bytes, c.encoding), c.utf8);
+}
+
+// Written back, the text is the bytes it was read from.
+TEST_P(ListEncoding, IsWrittenBackAsItWasRead) {
+    const EncodingCase& c = GetParam();
+    if (c.encoding == Encoding::gbk) return;  // GBK is given as it is
+    EXPECT_EQ(platform::inEncoding(c.utf8, c.encoding), c.bytes);
+}
+
+const EncodingCase encodings[] = {
+    {"Nothing", "", Encoding::gbk, ""},
+    {"AsciiIsGbk", "a\nb\n", Encoding::gbk, "a\nb\n"},
+    {"Gbk", "\xD5\xC5\xC8\xFD\n", Encoding::gbk, "\xD5\xC5\xC8\xFD\n"},
+    {"Utf8", u8"张三\n", Encoding::utf8, u8"张三\n"},
+    {"Utf8OutsideTheBasicPlane", u8"😀", Encoding::utf8, u8"😀"},
+    {"Utf8Mark", "\xEF\xBB\xBF" + std::string(u8"张"), Encoding::utf8WithMark, u8"张"},
+    {"Utf16LittleEndian", std::string("\xFF\xFE\x20\x5F\n\0", 6), Encoding::utf16le, u8"张\n"},
+    {"Utf16BigEndian", std::string("\xFE\xFF\x5F\x20\0\n", 6), Encoding::utf16be, u8"张\n"},
+    {"Utf16SurrogatePair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), Encoding::utf16le, u8"😀"},
+    {"Utf8CutShortIsGbk", "\xE5\xBC", Encoding::gbk, "\xE5\xBC"},
+    {"Utf8OverlongIsGbk", "\xC0\x80", Encoding::gbk, "\xC0\x80"},
+    {"Utf8SurrogateIsGbk", "\xED\xA0\x80", Encoding::gbk, "\xED\xA0\x80"},
+    {"Utf8PastTheLastCharacterIsGbk", "\xF4\x90\x80\x80", Encoding::gbk, "\xF4\x90\x80\x80"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Text, ListEncoding, ::testing::ValuesIn(encodings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// GBK to UTF-8 and back; a character GBK lacks is shown as "?".
+TEST(GbkAndUtf8, ConvertBothWays) {
+    EXPECT_EQ(platform::utf8FromGbk("\xD5\xC5"
+                                    "a"),
+              u8"张a");
+    EXPECT_EQ(platform::gbkFromUtf8(u8"张a"),
+              "\xD5\xC5"
+              "a");
+    const std::string outsideGbk = u8"李😀";  // not in the macro, whose text is GBK
+    EXPECT_EQ(platform::gbkFromUtf8(outsideGbk), "\xC0\xEE?");
+}
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "encodings.h"
+
 namespace platform {
 
 // Saves text as the whole content of the file called name, as a careful
@@ -74,7 +76,10 @@ namespace platform {
 //   UTF-8, no extended attributes, no signals, no kernel protections. Every
 //   file is written in place: the page keeps the folder in the browser's
 //   storage only between two reads, never in the middle of a save.
-bool replaceFile(const std::string& name, const std::string& text, std::string& cause);
+//
+// text is GBK; for a list kept in an encoding of Unicode (as), it is UTF-8
+// and written in that encoding, after the line ends are the platform's.
+bool replaceFile(const std::string& name, const std::string& text, std::string& cause, Encoding as = Encoding::gbk);
 
 // The same, for a file that is not there yet: where anything is there under
 // name, nothing is written, and cause says the file exists.

@@ -459,8 +459,8 @@ bool saveOrSayWhy(const std::string& name, const std::string& text, std::string&
 
 }  // namespace
 
-bool replaceFile(const std::string& name, const std::string& text, std::string& cause) {
-    return saveOrSayWhy(name, text, cause, false);
+bool replaceFile(const std::string& name, const std::string& text, std::string& cause, Encoding as) {
+    return saveOrSayWhy(name, inEncoding(text, as), cause, false);
 }
 
 bool createFile(const std::string& name, const std::string& text, std::string& cause) {

@@ -227,17 +227,18 @@ bool save(const std::wstring& target, const std::string& bytes, bool exclusive) 
     return file != INVALID_HANDLE_VALUE && writeInPlace(file, bytes);
 }
 
-bool saveOrSayWhy(const std::string& name, const std::string& text, std::string& cause, bool exclusive) {
+bool saveOrSayWhy(const std::string& name, const std::string& text, std::string& cause, bool exclusive,
+                  Encoding as = Encoding::gbk) {
     SaveInProgress saving;
-    if (save(wideFromGbk(name), withCrLf(text), exclusive)) return true;
+    if (save(wideFromGbk(name), inEncoding(withCrLf(text), as), exclusive)) return true;
     cause = reason(GetLastError());
     return false;
 }
 
 }  // namespace
 
-bool replaceFile(const std::string& name, const std::string& text, std::string& cause) {
-    return saveOrSayWhy(name, text, cause, false);
+bool replaceFile(const std::string& name, const std::string& text, std::string& cause, Encoding as) {
+    return saveOrSayWhy(name, text, cause, false, as);
 }
 
 bool createFile(const std::string& name, const std::string& text, std::string& cause) {

@@ -1,0 +1,132 @@
+// The encodings of lists on POSIX, through iconv. Emscripten's iconv decodes
+// GBK but cannot encode it: there, GBK is encoded with a table made once
+// from its decoder.
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "encodings.h"
+#include "text.h"
+
+namespace platform {
+
+namespace {
+
+const iconv_t noConverter = reinterpret_cast<iconv_t>(-1);
+
+// How many bytes to pass over where the bytes form no character of theirs.
+size_t unitToSkip(std::string_view bytes, const char* from) {
+    if (std::string_view(from) == "GBK") return characterLength(bytes, Charset::gbk);
+    if (std::string_view(from) == "UTF-8") return characterLength(bytes, Charset::utf8);
+    return std::min<size_t>(2, bytes.size());  // a UTF-16 unit
+}
+
+// bytes converted whole; a character the target lacks, and bytes that form
+// none, become "?". Nothing where iconv has no such conversion.
+std::optional<std::string> convert(const char* to, const char* from, std::string_view bytes) {
+    const iconv_t converter = iconv_open(to, from);
+    if (converter == noConverter) return std::nullopt;
+    std::string in(bytes), out;
+    char* at = in.data();
+    size_t left = in.size();
+    while (left > 0) {
+        char chunk[1024];
+        char* end = chunk;
+        size_t room = sizeof chunk;
+        const size_t result = iconv(converter, &at, &left, &end, &room);
+        out.append(chunk, end);
+        if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
+        out += '?';
+        const size_t skipped = errno == EINVAL ? left : unitToSkip({at, left}, from);
+        at += skipped;
+        left -= skipped;
+    }
+    iconv_close(converter);
+    return out;
+}
+
+const char* charsetOf(Encoding encoding) {
+    switch (encoding) {
+    case Encoding::gbk: return "GBK";
+    case Encoding::utf16le: return "UTF-16LE";
+    case Encoding::utf16be: return "UTF-16BE";
+    case Encoding::utf8:
+    case Encoding::utf8WithMark: break;
+    }
+    return "UTF-8";
+}
+
+std::string_view markOf(Encoding encoding) {
+    switch (encoding) {
+    case Encoding::utf8WithMark: return "\xEF\xBB\xBF";
+    case Encoding::utf16le: return "\xFF\xFE";
+    case Encoding::utf16be: return "\xFE\xFF";
+    case Encoding::gbk:
+    case Encoding::utf8: break;
+    }
+    return "";
+}
+
+// Every GBK pair's character, as its UTF-8 bytes packed into a number, with
+// the pair; made once, from the decoder.
+const std::unordered_map<std::uint32_t, std::string>& gbkTable() {
+    static const auto table = [] {
+        std::unordered_map<std::uint32_t, std::string> pairs;
+        for (int lead = 0x81; lead <= 0xFE; ++lead)
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail == 0x7F) continue;
+                const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+                const std::string character = convert("UTF-8", "GBK", pair).value_or("?");
+                std::uint32_t key = 0;
+                for (char byte : character) key = key << 8 | static_cast<unsigned char>(byte);
+                if (character != "?") pairs.emplace(key, pair);
+            }
+        return pairs;
+    }();
+    return table;
+}
+
+std::string gbkByTable(std::string_view utf8) {
+    std::string gbk;
+    for (size_t at = 0; at < utf8.size();) {
+        const size_t length = characterLength(utf8.substr(at), Charset::utf8);
+        std::uint32_t key = 0;
+        for (char byte : utf8.substr(at, length)) key = key << 8 | static_cast<unsigned char>(byte);
+        const auto found = gbkTable().find(key);
+        if (static_cast<unsigned char>(utf8[at]) < 0x80)
+            gbk += utf8[at];
+        else
+            gbk += found != gbkTable().end() ? found->second : "?";
+        at += length;
+    }
+    return gbk;
+}
+
+}  // namespace
+
+std::string asUtf8(std::string_view bytes, Encoding encoding) {
+    if (encoding == Encoding::gbk) return std::string(bytes);
+    const std::string_view mark = markOf(encoding);
+    if (bytes.substr(0, mark.size()) == mark) bytes.remove_prefix(mark.size());
+    if (encoding == Encoding::utf8 || encoding == Encoding::utf8WithMark) return std::string(bytes);
+    return convert("UTF-8", charsetOf(encoding), bytes).value_or("");
+}
+
+std::string inEncoding(std::string_view utf8, Encoding encoding) {
+    if (encoding == Encoding::gbk || encoding == Encoding::utf8) return std::string(utf8);
+    const std::string_view mark = markOf(encoding);
+    if (encoding == Encoding::utf8WithMark) return std::string(mark) + std::string(utf8);
+    return std::string(mark) + convert(charsetOf(encoding), "UTF-8", utf8).value_or("");
+}
+
+std::string gbkFromUtf8(std::string_view utf8) {
+    if (auto gbk = convert("GBK", "UTF-8", utf8)) return *gbk;
+    return gbkByTable(utf8);
+}
+
+std::string utf8FromGbk(std::string_view gbk) { return convert("UTF-8", "GBK", gbk).value_or(std::string(gbk)); }
+
+}  // namespace platform
