@@ -76,12 +76,15 @@ std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::s
                                             bool exclusive, std::optional<std::size_t> sizeLimit,
                                             const std::function<void()>& meanwhile);
 
+// What was taken, held while it lives; empty where nothing was taken.
+using Taken = std::shared_ptr<void>;
+
 // What another program takes in folder and holds until the object ends:
-// take gets the name to use there and says whether it took it. As the saver,
-// or as an outsider who may read the folder's files but write none.
+// take gets the name to use there. As the saver, or as an outsider who may
+// read the folder's files but write none.
 class HeldElsewhere {
 public:
-    HeldElsewhere(const fs::path& folder, const std::string& name, const std::function<bool(const std::string&)>& take,
+    HeldElsewhere(const fs::path& folder, const std::string& name, const std::function<Taken(const std::string&)>& take,
                   bool asOutsider = false);
 
     // Whether it took it; false also where the platform cannot make the outsider.
@@ -96,7 +99,7 @@ private:
 
 // What an outsider takes to hold the saves of name back: a lock on its
 // folder and a read lock on the file; false where the platform has none.
-bool holdAsReader(const std::string& name);
+Taken holdAsReader(const std::string& name);
 
 // Undoes what the faults left that would keep the folder from being removed.
 void clearFaults(const fs::path& folder);

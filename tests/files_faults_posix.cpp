@@ -322,7 +322,7 @@ std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::s
 }
 
 HeldElsewhere::HeldElsewhere(const fs::path& folder, const std::string& name,
-                             const std::function<bool(const std::string&)>& take, bool asOutsider) {
+                             const std::function<Taken(const std::string&)>& take, bool asOutsider) {
     const passwd* user = asOutsider ? (getuid() == 0 ? &another() : nullptr) : saver();
     if (asOutsider && !user) return;
     int ready[2], release[2];
@@ -331,7 +331,8 @@ HeldElsewhere::HeldElsewhere(const fs::path& folder, const std::string& name,
     if (child == 0) {
         close(ready[0]);
         close(release[1]);
-        const char took = becomeIn(folder, user, std::nullopt) && take(name) ? '1' : '0';
+        const Taken taken = becomeIn(folder, user, std::nullopt) ? take(name) : nullptr;
+        const char took = taken ? '1' : '0';
         char ignored;
         if (write(ready[1], &took, 1) == 1)
             while (read(release[0], &ignored, 1) > 0) {}
@@ -349,14 +350,15 @@ HeldElsewhere::HeldElsewhere(const fs::path& folder, const std::string& name,
     });
 }
 
-bool holdAsReader(const std::string& name) {
+Taken holdAsReader(const std::string& name) {
     const int folder = open(".", O_RDONLY | O_DIRECTORY);
     const int file = open(name.c_str(), O_RDONLY);
     struct flock whole {};
     whole.l_type = F_RDLCK;
     whole.l_whence = SEEK_SET;
-    return folder >= 0 && file >= 0 && flock(folder, LOCK_EX) == 0 && flock(file, LOCK_EX) == 0 &&
-           fcntl(file, F_OFD_SETLK, &whole) == 0;
+    const bool held = folder >= 0 && file >= 0 && flock(folder, LOCK_EX) == 0 && flock(file, LOCK_EX) == 0 &&
+                      fcntl(file, F_OFD_SETLK, &whole) == 0;
+    return held ? std::make_shared<int>(0) : nullptr;  // the descriptors stay open while this program runs
 }
 
 void clearFaults(const fs::path& folder) {

@@ -82,7 +82,7 @@ bool makeAppendOnly(const fs::path&) { return false; }
 bool shellOpens(const fs::path&, const std::string&) { return true; }
 bool mountWithoutReserving(const fs::path&) { return false; }
 bool makeUnlistable(const fs::path&) { return false; }
-bool holdAsReader(const std::string&) { return false; }
+Taken holdAsReader(const std::string&) { return nullptr; }
 
 std::optional<Outcome> saveWhileAnotherActs(const fs::path&, const std::string&, const std::string&, bool,
                                             std::optional<std::size_t>, const std::function<void()>&) {
@@ -92,14 +92,15 @@ std::optional<Outcome> saveWhileAnotherActs(const fs::path&, const std::string&,
 // Another thread stands in for the other program: Windows locks a file for
 // a handle, whatever process or thread holds it.
 HeldElsewhere::HeldElsewhere(const fs::path& folder, const std::string& name,
-                             const std::function<bool(const std::string&)>& take, bool asOutsider) {
+                             const std::function<Taken(const std::string&)>& take, bool asOutsider) {
     if (asOutsider) return;
     auto release = std::make_shared<std::promise<void>>();
     std::promise<bool> took;
     std::future<bool> taken = took.get_future();
     auto holder = std::make_shared<std::thread>(
         [&take, &took, path = (folder / name).string(), letGo = release->get_future()]() mutable {
-            took.set_value(take(path));
+            Taken taken = take(path);
+            took.set_value(taken != nullptr);
             letGo.wait();
         });
     taken_ = taken.get();

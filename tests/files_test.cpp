@@ -377,11 +377,9 @@ void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
 
 class LockingAList : public ::testing::TestWithParam<LockCase> {};
 
-bool takeLock(const std::string& name) {
-    // Kept until the program (or the thread standing in for it) taking it ends.
-    thread_local std::optional<platform::FileLock> lock;
-    lock.emplace(name, [] {});
-    return lock->state() == platform::LockState::held;
+Taken takeLock(const std::string& name) {
+    auto lock = std::make_shared<platform::FileLock>(name, [] {});
+    return lock->state() == platform::LockState::held ? lock : nullptr;
 }
 
 TEST_P(LockingAList, HoldsAgainstOthersWhoMayWriteIt) {
@@ -405,7 +403,7 @@ TEST_P(LockingAList, HoldsAgainstOthersWhoMayWriteIt) {
     EXPECT_EQ(waitsSaid, c.waits ? 1 : 0);
     other.release();
     taking.join();
-    EXPECT_TRUE(lock->allowsSave());
+    EXPECT_TRUE(lock->allowsSave()) << "state " << static_cast<int>(lock->state());
     EXPECT_EQ(waitsSaid, c.waits ? 1 : 0) << "the wait was said more than once";
 }
 
