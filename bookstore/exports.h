@@ -3,6 +3,7 @@
 
 #include <string>
 
-// Replaces the file with text. False when it could not, which is reported on
-// the error stream with the system's reason; the old file is then unchanged.
+// Replaces the file with text, as platform::replaceFile saves (files.h says
+// what a save keeps and when it fails). False when it could not, which is
+// reported on the error stream with the system's reason.
 bool saveExport(const char* fileName, const std::string& text);

@@ -74,7 +74,7 @@ function(gbk_copies_for target)
   endforeach()
   set_property(TARGET ${target} PROPERTY SOURCES ${copies})
   # An include finds the copy of a header first, wherever it is included from.
-  foreach(folder bookstore game platform platform/include platform/posix platform/windows support tests)
+  foreach(folder bookstore game platform platform/include platform/posix platform/windows support tests/harness tests/programs)
     target_include_directories(${target} BEFORE PRIVATE ${GBK_MIRROR}/${folder})
   endforeach()
   # __FILE__ names the source, not its copy.

@@ -1,4 +1,4 @@
-// The pause on POSIX: one key read in raw mode, the terminal's usual mode
+// The key a pause waits for on POSIX: read in raw mode, the terminal's usual mode
 // given back however the wait ends (a key, Ctrl-Z, an ending signal).
 #include <termios.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "posix.h"
-#include "terminal.h"
+#include "terminal_parts.h"
 
 namespace platform {
 
@@ -91,6 +91,8 @@ std::string readRaw() {
     return got > 0 ? std::string(bytes, static_cast<size_t>(got)) : std::string();
 }
 
+}  // namespace
+
 // One key, not echoed, no Enter needed. Keys typed ahead of it come with the
 // same read; they go back to standard input for the next prompt.
 void waitForKey() {
@@ -101,14 +103,6 @@ void waitForKey() {
         typed = readRaw();
     }
     handBackAfterKey(typed);
-}
-
-}  // namespace
-
-void pause() {
-    std::cout << "请按任意键继续. . ." << std::flush;
-    if (isatty(STDIN_FILENO)) waitForKey();
-    std::cout << std::endl;
 }
 
 }  // namespace platform

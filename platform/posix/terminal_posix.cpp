@@ -4,7 +4,6 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <cwchar>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "posix.h"
 #include "recoding.h"
 #include "terminal.h"
+#include "terminal_parts.h"
 #include "terminal_text.h"
 
 namespace platform {
@@ -29,8 +29,6 @@ void useCharacterLocale() {
     std::setlocale(LC_CTYPE, "");
     if (user == Charset::utf8 && MB_CUR_MAX == 1) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
-
-int terminalColumns(char32_t c) { return wcwidth(static_cast<wchar_t>(c)); }
 
 // A stream whose buffer init replaced, with the buffer it had.
 template <typename Buffer>
@@ -52,9 +50,6 @@ void restoreOutput(std::ostream& stream, Replaced<RecodingOutput>& replaced) {
     replaced.buffer->close();
     stream.rdbuf(replaced.original);
 }
-
-// Set once the prompt's line that Ctrl-D left open has been ended.
-bool promptLineEnded = false;
 
 // Runs at std::exit before anything static is torn down. The line that Ctrl-D
 // left open is ended so that the shell's prompt starts on its own. Then what
@@ -84,23 +79,13 @@ void init() {
     std::atexit(restoreStreams);
 }
 
-void endPromptLine() {
-    if (promptLineEnded || !in.buffer || !in.buffer->ended() || !isatty(STDOUT_FILENO)) return;
-    std::cout << std::endl;
-    promptLineEnded = true;
-}
+bool inputEndedAtTerminal() { return in.buffer && in.buffer->ended(); }
 
 void holdOwnWindow() {}
 
-bool interactive() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+bool outputIsTerminal() { return isatty(STDOUT_FILENO); }
 
-void clearScreen() {
-    if (isatty(STDOUT_FILENO))
-        std::cout << "\x1b[H\x1b[2J\x1b[3J";
-    else
-        std::cout << '\f';
-    std::cout.flush();
-}
+bool inputIsTerminal() { return isatty(STDIN_FILENO); }
 
 void handBackAfterKey(const std::string& typed) {
     if (in.buffer) in.buffer->append(std::string_view(typed).substr(keyLength(typed, terminal)));

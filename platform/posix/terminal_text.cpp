@@ -1,5 +1,10 @@
 #include "terminal_text.h"
 
+#include <cwchar>
+#include <iostream>
+
+#include "terminal_parts.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -55,5 +60,11 @@ std::string fitGbkColumns(std::string_view utf8, int (*columns)(char32_t)) {
     }
     return shown;
 }
+
+int terminalColumns(char32_t c) { return wcwidth(static_cast<wchar_t>(c)); }
+
+// A terminal's own escapes: the cursor home, the screen and the scrollback
+// cleared.
+void clearTerminal() { std::cout << "\x1b[H\x1b[2J\x1b[3J" << std::flush; }
 
 }  // namespace platform

@@ -21,4 +21,7 @@ size_t keyLength(std::string_view bytes, Charset terminal);
 // columns gives a character's width on the terminal (wcwidth).
 std::string fitGbkColumns(std::string_view utf8, int (*columns)(char32_t));
 
+// A character's width on the terminal, as the C library's locale has it.
+int terminalColumns(char32_t c);
+
 }  // namespace platform

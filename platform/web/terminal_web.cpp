@@ -9,7 +9,6 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <cwchar>
 #include <iostream>
 #include <optional>
 #include <streambuf>
@@ -17,6 +16,8 @@
 
 #include "recoding.h"
 #include "terminal.h"
+#include "terminal_parts.h"
+#include "terminal_text.h"
 
 namespace platform {
 
@@ -79,8 +80,6 @@ private:
     int stream_;
 };
 
-int terminalColumns(char32_t c) { return wcwidth(static_cast<wchar_t>(c)); }
-
 // What the streams are given: the page's own buffers, and on the page the
 // converting ones in front of them.
 struct Stream {
@@ -91,7 +90,6 @@ struct Stream {
 
 std::optional<Stream> out, err;
 PageInput in;
-bool promptLineEnded = false;
 
 void attach(std::ostream& stream, std::optional<Stream>& made, int number) {
     made.emplace(number);
@@ -117,27 +115,13 @@ void init() {
     std::atexit(flushStreams);
 }
 
-bool interactive() { return pageIsTerminal() != 0; }
+bool outputIsTerminal() { return pageIsTerminal() != 0; }
 
-void clearScreen() {
-    if (interactive())
-        std::cout << "\x1b[H\x1b[2J\x1b[3J";
-    else
-        std::cout << '\f';
-    std::cout.flush();
-}
+bool inputIsTerminal() { return pageIsTerminal() != 0; }
 
-void pause() {
-    std::cout << "请按任意键继续. . ." << std::flush;
-    if (interactive()) waitForKeyOnPage();
-    std::cout << std::endl;
-}
+void waitForKey() { waitForKeyOnPage(); }
 
-void endPromptLine() {
-    if (promptLineEnded || !in.ended() || !interactive()) return;
-    std::cout << std::endl;
-    promptLineEnded = true;
-}
+bool inputEndedAtTerminal() { return in.ended(); }
 
 void holdOwnWindow() {}
 

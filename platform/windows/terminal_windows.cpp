@@ -1,4 +1,4 @@
-// The console side of the console module on Windows: the console's
+// The terminal on Windows: the console through its
 // wide-character API, so that GBK text shows right whatever the console's
 // code page is. Pipes and files get the program's bytes through the C
 // library's text mode (CR LF line ends), as any Windows program's.
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "terminal.h"
+#include "terminal_parts.h"
 #include "text.h"
 #include "wide.h"
 
@@ -106,6 +107,8 @@ bool isModifier(WORD key) {
            key == VK_SCROLL || key == VK_LWIN || key == VK_RWIN;
 }
 
+}  // namespace
+
 // One key press, as the command interpreter's pause takes it: a modifier
 // alone is none.
 void waitForKey() {
@@ -120,8 +123,6 @@ void waitForKey() {
     }
 }
 
-}  // namespace
-
 void init() {
     if (isConsole(STD_OUTPUT_HANDLE)) {
         originalOut = std::cout.rdbuf(&out.emplace(STD_OUTPUT_HANDLE));
@@ -135,7 +136,8 @@ void init() {
     std::atexit(restoreStreams);
 }
 
-void endPromptLine() {}
+// Ctrl-Z ends the input with Enter, which ends the line.
+bool inputEndedAtTerminal() { return false; }
 
 // A console whose only process is this one was made for it, and closes with it.
 void holdOwnWindow() {
@@ -143,27 +145,19 @@ void holdOwnWindow() {
     if (isConsole(STD_INPUT_HANDLE) && GetConsoleProcessList(processes, 2) == 1) pause();
 }
 
-bool interactive() { return isConsole(STD_INPUT_HANDLE) && isConsole(STD_OUTPUT_HANDLE); }
+bool outputIsTerminal() { return isConsole(STD_OUTPUT_HANDLE); }
 
-void clearScreen() {
-    std::cout.flush();
+bool inputIsTerminal() { return isConsole(STD_INPUT_HANDLE); }
+
+void clearTerminal() {
     const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO screen;
-    if (!GetConsoleScreenBufferInfo(console, &screen)) {
-        std::cout << '\f' << std::flush;
-        return;
-    }
+    if (!GetConsoleScreenBufferInfo(console, &screen)) return;
     const DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
     DWORD written = 0;
     FillConsoleOutputCharacterW(console, L' ', cells, {0, 0}, &written);
     FillConsoleOutputAttribute(console, screen.wAttributes, cells, {0, 0}, &written);
     SetConsoleCursorPosition(console, {0, 0});
-}
-
-void pause() {
-    std::cout << "请按任意键继续. . ." << std::flush;
-    if (isConsole(STD_INPUT_HANDLE)) waitForKey();
-    std::cout << std::endl;
 }
 
 }  // namespace platform

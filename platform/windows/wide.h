@@ -1,4 +1,4 @@
-// What the Windows side of the console module shares between its files.
+// What the Windows side of the platform shares between its files.
 #pragma once
 
 #include <string>

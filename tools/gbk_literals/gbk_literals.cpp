@@ -1,11 +1,16 @@
 // Copies a UTF-8 C++ source with its ordinary string and character literals
 // written in GBK, as escapes, for a compiler that cannot make GBK literals
-// itself. Comments, #include lines and prefixed literals (u8, u, U, L) are
-// copied as they are; an ordinary raw string becomes an ordinary literal,
-// followed by the line ends it spanned so that later lines keep their
-// numbers. Every byte a literal's text has beyond ASCII is written as a
-// three-digit octal escape: a GBK trail byte may be a backslash or a quote,
-// and an octal escape never takes more than its three digits.
+// itself. The source is read as the compiler reads it: line ends (CR LF or
+// LF) become LF first, and a backslash before a line end continues the line.
+// Comments, #include lines and prefixed literals (u8, u, U, L) are copied as
+// they are; an ordinary raw string becomes an ordinary literal, followed by
+// the line ends it spanned so that later lines keep their numbers. Every
+// byte a literal's text has beyond ASCII, and every character a universal
+// character name (\u, \U) names, is written as three-digit octal escapes of
+// its GBK form: a GBK trail byte may be a backslash or a quote, and an octal
+// escape never takes more than its three digits. A quote that ends nowhere
+// on its line (an apostrophe in #error text, or in a block skipped by #if 0)
+// is copied as it is, as the compiler's lexer takes it.
 // Usage: gbk_literals <source> <copy>
 #include <iconv.h>
 
@@ -40,12 +45,37 @@ std::string octal(unsigned char byte) {
     return escape;
 }
 
+// The UTF-8 form of a code point.
+std::string utf8Of(unsigned long point) {
+    std::string out;
+    if (point < 0x80) return std::string(1, static_cast<char>(point));
+    const int trail = point < 0x800 ? 1 : point < 0x10000 ? 2 : 3;
+    static const unsigned char leads[] = {0, 0xC0, 0xE0, 0xF0};
+    out += static_cast<char>(leads[trail] | (point >> (6 * trail)));
+    for (int i = trail - 1; i >= 0; --i) out += static_cast<char>(0x80 | ((point >> (6 * i)) & 0x3F));
+    return out;
+}
+
 // Text of a literal, in GBK, with what lies beyond ASCII escaped; quote
 // marks it as the text of a raw string, whose backslashes, quotes and line
-// ends become escapes too.
+// ends become escapes too. In an ordinary literal's text an escape is copied
+// as it is, but for a universal character name, which names a character.
 std::string escaped(const std::string& text, bool raw) {
     std::string out;
     for (size_t at = 0; at < text.size();) {
+        if (!raw && text[at] == '\\' && at + 1 < text.size()) {
+            const char kind = text[at + 1];
+            const size_t digits = kind == 'u' ? 4 : kind == 'U' ? 8 : 0;
+            if (digits && at + 2 + digits <= text.size()) {
+                const std::string hex = text.substr(at + 2, digits);
+                for (unsigned char gbk : toGbk(utf8Of(std::stoul(hex, nullptr, 16)))) out += octal(gbk);
+                at += 2 + digits;
+            } else {
+                out.append(text, at, 2);
+                at += 2;
+            }
+            continue;
+        }
         const auto byte = static_cast<unsigned char>(text[at]);
         if (byte >= 0x80) {
             size_t end = at;
@@ -66,9 +96,19 @@ std::string escaped(const std::string& text, bool raw) {
 
 bool isIdentifier(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
+// Every CR LF as LF, as the compiler's first phase of translation reads a
+// source (a raw string's text among it).
+std::string withLineFeeds(std::string source) {
+    std::string out;
+    out.reserve(source.size());
+    for (size_t at = 0; at < source.size(); ++at)
+        if (!(source[at] == '\r' && at + 1 < source.size() && source[at + 1] == '\n')) out += source[at];
+    return out;
+}
+
 class Transcoder {
 public:
-    explicit Transcoder(std::string source) : in_(std::move(source)) {}
+    explicit Transcoder(std::string source) : in_(withLineFeeds(std::move(source))) {}
 
     std::string run() {
         while (at_ < in_.size()) step();
@@ -77,9 +117,9 @@ public:
 
 private:
     void step() {
-        if (startsWith("//")) return copyUntil("\n", false);
-        if (startsWith("/*")) return copyUntil("*/", true);
-        if (atLineStart() && isInclude()) return copyUntil("\n", false);
+        if (startsWith("//")) return copyLine();
+        if (startsWith("/*")) return copyUntil("*/");
+        if (atLineStart() && isInclude()) return copyLine();
         const char c = in_[at_];
         if (c == '"' || c == '\'') return literal();
         if (isIdentifier(c)) return word();
@@ -91,10 +131,20 @@ private:
         return in_.compare(at_, std::char_traits<char>::length(text), text) == 0;
     }
 
-    // The end (included when keep) or the end of the source.
-    void copyUntil(const char* end, bool keep) {
-        const size_t found = in_.find(end, at_ + 1);
-        const size_t stop = found == std::string::npos ? in_.size() : found + (keep ? std::string(end).size() : 0);
+    // Up to the end of a block comment ("/*/" opens one and ends nothing),
+    // or the end of the source.
+    void copyUntil(const char* end) {
+        const size_t found = in_.find(end, at_ + 2);
+        const size_t stop = found == std::string::npos ? in_.size() : found + std::string(end).size();
+        out_.append(in_, at_, stop - at_);
+        at_ = stop;
+    }
+
+    // Up to the end of the line, which a backslash right before it continues.
+    void copyLine() {
+        size_t stop = at_;
+        while ((stop = in_.find('\n', stop)) != std::string::npos && stop > 0 && in_[stop - 1] == '\\') ++stop;
+        if (stop == std::string::npos) stop = in_.size();
         out_.append(in_, at_, stop - at_);
         at_ = stop;
     }
@@ -131,28 +181,37 @@ private:
     // A number's digit separators are quotes too.
     bool isNumber() const { return std::isdigit(static_cast<unsigned char>(in_[at_])) != 0; }
 
-    // The literal at at_ as it stands: its end, and where that is.
+    // Where the literal at at_ ends, just past its closing quote; npos for a
+    // quote that ends nowhere on its line. A backslash takes the character
+    // after it, a line end too (the line goes on).
     size_t literalEnd() const {
         const char quote = in_[at_];
         size_t end = at_ + 1;
         while (end < in_.size() && in_[end] != quote) {
-            if (in_[end] == '\n') throw std::runtime_error("a literal without its end");
+            if (in_[end] == '\n') return std::string::npos;
             end += in_[end] == '\\' ? 2 : 1;
         }
-        return end + 1;
+        return end < in_.size() ? end + 1 : std::string::npos;
+    }
+
+    // A quote that starts no literal: copied alone, as the lexer takes it.
+    bool strayQuote(size_t end) {
+        if (end != std::string::npos) return false;
+        out_ += in_[at_++];
+        return true;
     }
 
     void copyLiteral() {
         const size_t end = literalEnd();
+        if (strayQuote(end)) return;
         out_.append(in_, at_, end - at_);
         at_ = end;
     }
 
     void literal() {
         const size_t end = literalEnd();
+        if (strayQuote(end)) return;
         const std::string text = in_.substr(at_ + 1, end - at_ - 2);
-        if (text.find("\\u") != std::string::npos || text.find("\\U") != std::string::npos)
-            throw std::runtime_error("a universal character name in an ordinary literal: " + text);
         out_ += in_[at_] + escaped(text, false) + in_[at_];
         at_ = end;
     }

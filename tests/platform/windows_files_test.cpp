@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "files.h"
+#include "scratch_folder.h"
 #include "wide.h"
 
 namespace {
@@ -21,35 +22,17 @@ TEST(WideText, GbkAndUtf16Convert) {
     EXPECT_EQ(platform::gbkFromWide(L"a\u0E01b"), "a?b");  // no GBK form
 }
 
-// A fresh working folder for one test, removed afterwards.
+// A scratch folder as the working folder for one test.
 class InScratchFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        folder_ = fs::temp_directory_path() /
-                  ("console-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        fs::current_path(folder_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
-    static std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-    static std::vector<fs::path> names() {
-        std::vector<fs::path> all;
-        for (const auto& entry : fs::directory_iterator(".")) all.push_back(entry.path().filename());
-        return all;
-    }
+    void SetUp() override { fs::current_path(folder_.path()); }
+    void TearDown() override { fs::current_path(previous_); }
+    static std::string read(const fs::path& path) { return testing_support::ScratchFolder::read(path); }
+    std::vector<fs::path> names() const { return folder_.names(); }
 
 private:
-    fs::path previous_, folder_;
+    fs::path previous_ = fs::current_path();
+    testing_support::ScratchFolder folder_;
 };
 
 // Attributes: a read-only file is refused as the open-for-output refuses it;

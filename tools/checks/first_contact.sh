@@ -4,8 +4,8 @@
 # run, the README's copy of the samples works twice in one folder, and the
 # README's install from the clone gives programs that start.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-PATH=$(bash tests/portable_path.sh)
+cd "$(dirname "$0")/../.."
+PATH=$(bash tools/checks/portable_path.sh)
 export PATH LANG=C.UTF-8
 unset LC_ALL LC_CTYPE
 

@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -22,18 +24,7 @@ namespace fs = std::filesystem;
 
 namespace testing_support {
 
-Scratch::Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "run-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    work_ = root_ / "work";
-    fs::create_directory(work_);
-}
-
-Scratch::~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
+Scratch::Scratch() : work_(root_.path() / "work") { fs::create_directory(work_); }
 
 std::optional<std::string> recode(const std::string& text, const char* from, const char* to) {
     iconv_t converter = iconv_open(to, from);
@@ -73,12 +64,7 @@ std::string asCompared(std::string text) {
     return text;
 }
 
-static std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return asCompared(all.str());
-}
+static std::string slurp(const fs::path& path) { return asCompared(ScratchFolder::read(path)); }
 
 std::string Scratch::read(const std::string& name) const { return slurp(hostPath(work_, name)); }
 
@@ -225,14 +211,56 @@ std::string describeStep(const std::vector<Step>& steps, const StepEnds& ends, s
     return "in step " + std::to_string(step + 1) + " (typed " + ::testing::PrintToString(steps[step].typed) + ")";
 }
 
+// A GBK line as a UTF-8 terminal shows it; bytes that form no GBK character
+// as \xNN escapes.
+std::string asShown(const std::string& line) {
+    if (const auto text = recode(line, "GBK", "UTF-8")) return *text;
+    std::string text;
+    for (size_t at = 0; at < line.size();) {
+        const auto byte = static_cast<unsigned char>(line[at]);
+        const auto trail = at + 1 < line.size() ? static_cast<unsigned char>(line[at + 1]) : 0;
+        const size_t length = byte >= 0x81 && byte <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
+        if (length == 1 && byte >= 0x80) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            text += escape;
+        } else {
+            text += recode(line.substr(at, length), "GBK", "UTF-8").value_or("?");
+        }
+        at += length;
+    }
+    return text;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    return lines;
+}
+
+// A few lines around line (counted from 0), as the terminal shows them, that
+// line marked.
+std::string around(const std::string& text, size_t line) {
+    const std::vector<std::string> lines = linesOf(text);
+    std::ostringstream shown;
+    for (size_t at = line > 3 ? line - 3 : 0; at < std::min(lines.size(), line + 4); ++at)
+        shown << (at == line ? ">" : " ") << std::setw(5) << at + 1 << " | " << asShown(lines[at]) << "\n";
+    return shown.str();
+}
+
 void expectSameText(const std::string& actual, const std::string& expected, const std::string& where) {
     if (actual == expected) return;
     const size_t at = firstDifference(actual, expected);
-    const size_t from = at > 120 ? at - 120 : 0;
-    ADD_FAILURE() << "output differs at byte " << at << " of " << actual.size() << " (expected " << expected.size()
-                  << ")" << where << "\n--- actual from byte " << from << ":\n"
-                  << actual.substr(from, 240) << "\n--- expected:\n"
-                  << expected.substr(from, 240);
+    const auto line = static_cast<size_t>(std::count(actual.begin(), actual.begin() + static_cast<long>(at), '\n'));
+    ADD_FAILURE() << "differs at byte " << at << " of " << actual.size() << " (expected " << expected.size()
+                  << "), line " << line + 1 << where << "\n--- actual:\n"
+                  << around(actual, line) << "--- expected:\n"
+                  << around(expected, line);
 }
 
 // Runs once with the streams apart and, when the error stream should hold
@@ -245,7 +273,7 @@ RunResult expectRuns(const std::string& exe, const std::function<void(const Scra
     const RunResult result = runProgram(exe, scratch, input, options);
     EXPECT_FALSE(result.timedOut);
     expectSameText(result.out, expected.out, where(firstDifference(result.out, expected.out), false));
-    EXPECT_EQ(result.err, expected.err);
+    expectSameText(result.err, expected.err, " in the error stream");
     if (!expected.err.empty()) {
         SCOPED_TRACE("both streams on one screen");
         Scratch again;

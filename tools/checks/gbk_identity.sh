@@ -7,10 +7,10 @@
 # also keeps its arguments' spelling as text (the stringified macro argument
 # of EXPECT_EQ(x, "中文") is the copy's escapes there), so the test objects
 # differ in their failure messages only, and the tests' passing is their check.
-# Usage: tests/gbk_identity.sh <build by the compiler> <build by copies>
+# Usage: tools/checks/gbk_identity.sh <build by the compiler> <build by copies>
 # (two builds of the same type, configured with GBK_LITERALS=compiler and copies).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 compiler=$(cd "$1" && pwd)
 copies=$(cd "$2" && pwd)
 source=$(pwd)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace testing_support {
 
 // Where the programs under test run: natively; as the Windows builds under
@@ -42,7 +44,6 @@ std::optional<std::string> recode(const std::string& text, const char* from, con
 class Scratch {
 public:
     Scratch();
-    ~Scratch();
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
@@ -55,10 +56,10 @@ public:
     // Names of everything left in the folder, sorted.
     std::vector<std::string> files() const;
     // Where the runner keeps its captured streams, outside the folder.
-    std::filesystem::path ioPath(const std::string& name) const { return root_ / name; }
+    std::filesystem::path ioPath(const std::string& name) const { return root_.path() / name; }
 
 private:
-    std::filesystem::path root_;
+    ScratchFolder root_;
     std::filesystem::path work_;
 };
 

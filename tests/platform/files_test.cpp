@@ -15,44 +15,36 @@
 
 #include "files.h"
 #include "files_faults.h"
+#include "scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace files_faults;
 
-// A fresh folder that the saver may write in, removed afterwards.
-class Folder {
+// A scratch folder that the saver may write in, its faults undone before it
+// is removed.
+class Folder : public testing_support::ScratchFolder {
 public:
-    Folder() : path_(fs::temp_directory_path() / ("files-test-" + std::to_string(std::random_device()()))) {
-        fs::create_directory(path_);
-        fs::permissions(path_, fs::perms(0755));
-        handToSaver(path_);
+    Folder() {
+        fs::permissions(path(), fs::perms(0755));
+        handToSaver(path());
     }
-    ~Folder() {
-        clearFaults(path_);
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
+    ~Folder() { clearFaults(path()); }
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
 
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& gbkName) const { return path_ / onDisk(gbkName); }
+    fs::path operator/(const std::string& gbkName) const { return path() / onDisk(gbkName); }
     // A file of the saver's, as a save would have written it.
     void write(const std::string& name, const std::string& text) const {
         std::ofstream(*this / name, std::ios::binary) << asWritten(text);
         handToSaver(*this / name);
     }
-    static std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
     // Every name in the folder, with the text of each regular file (a link
     // and a folder show as "->" and "/").
     std::map<fs::path, std::string> contents() const {
         std::map<fs::path, std::string> all;
-        for (const auto& entry : fs::directory_iterator(path_)) {
+        for (const auto& entry : fs::directory_iterator(path())) {
             const fs::path name = entry.path().filename();
             if (entry.is_symlink())
                 all[name] = "->";
@@ -65,9 +57,6 @@ public:
         }
         return all;
     }
-
-private:
-    fs::path path_;
 };
 
 const std::string oldText = "old\n";

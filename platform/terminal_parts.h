@@ -1,0 +1,22 @@
+// What each platform supplies for the parts of the terminal that are the
+// same everywhere (terminal.cpp): whether the streams reach a person, how a
+// screen is cleared, how a key is waited for.
+#pragma once
+
+namespace platform {
+
+// Standard output, or standard input, is a terminal (a console on Windows,
+// the page in a browser).
+bool outputIsTerminal();
+bool inputIsTerminal();
+
+// The terminal's screen and scrollback cleared, the cursor at the top.
+void clearTerminal();
+
+// One key press at the terminal.
+void waitForKey();
+
+// The user ended the input at the terminal (Ctrl-D on an empty line).
+bool inputEndedAtTerminal();
+
+}  // namespace platform
