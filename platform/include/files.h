@@ -73,7 +73,9 @@ namespace platform {
 //   through. Ctrl-C, Ctrl-Break and closing the console wait for the save.
 // Web: as POSIX, in Emscripten's file system (the page's folder in the
 //   browser's storage, or the working folder through node): names always in
-//   UTF-8, no extended attributes, no signals, no kernel protections. Every
+//   UTF-8, no extended attributes, no signals, no kernel protections, and in
+//   the page no links (Emscripten's follow neither a link to nothing nor a
+//   loop as a kernel does). Every
 //   file is written in place: the page keeps the folder in the browser's
 //   storage only between two reads, never in the middle of a save.
 //
@@ -108,8 +110,8 @@ bool createFile(const std::string& name, const std::string& text, std::string& c
 // Windows: a byte-range lock beyond the end of the file, which nobody's
 //   reads or writes meet, on a handle opened for writing; it holds across a
 //   network share and whatever the spelling of the name.
-// Web: one program runs in a page; the lock is Emscripten's, which locks
-//   nothing.
+// Web: one program runs in a page, and Emscripten's file system has no
+//   locks between programs: the lock finds nothing to lock.
 inline constexpr int lockPatienceSeconds = 10;
 
 enum class LockState {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "encodings.h"
+#include "recoding.h"
 #include "text.h"
 
 namespace platform {
@@ -17,35 +18,23 @@ namespace {
 
 const iconv_t noConverter = reinterpret_cast<iconv_t>(-1);
 
-// How many bytes to pass over where the bytes form no character of theirs.
-size_t unitToSkip(std::string_view bytes, const char* from) {
-    if (std::string_view(from) == "GBK") return characterLength(bytes, Charset::gbk);
-    if (std::string_view(from) == "UTF-8") return characterLength(bytes, Charset::utf8);
-    return std::min<size_t>(2, bytes.size());  // a UTF-16 unit
-}
+// A UTF-16 unit, to pass over where it forms no character.
+size_t utf16Unit(std::string_view bytes) { return std::min<size_t>(2, bytes.size()); }
 
 // bytes converted whole; a character the target lacks, and bytes that form
-// none, become "?". Nothing where iconv has no such conversion.
+// none (an incomplete one at the end too), become "?". Nothing where iconv
+// has no such conversion.
 std::optional<std::string> convert(const char* to, const char* from, std::string_view bytes) {
     const iconv_t converter = iconv_open(to, from);
     if (converter == noConverter) return std::nullopt;
-    std::string in(bytes), out;
-    char* at = in.data();
-    size_t left = in.size();
-    while (left > 0) {
-        char chunk[1024];
-        char* end = chunk;
-        size_t room = sizeof chunk;
-        const size_t result = iconv(converter, &at, &left, &end, &room);
-        out.append(chunk, end);
-        if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
-        out += '?';
-        const size_t skipped = errno == EINVAL ? left : unitToSkip({at, left}, from);
-        at += skipped;
-        left -= skipped;
-    }
+    const std::string_view source(from);
+    std::string rest(bytes);
+    std::string out = convertComplete(converter, rest,
+                                      source == "GBK"     ? gbkUnit
+                                      : source == "UTF-8" ? utf8Unit
+                                                          : utf16Unit);
     iconv_close(converter);
-    return out;
+    return rest.empty() ? out : out + "?";
 }
 
 const char* charsetOf(Encoding encoding) {

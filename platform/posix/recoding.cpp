@@ -26,27 +26,35 @@ Recoder::~Recoder() {
 
 bool Recoder::available(Charset from) { return Recoder(from).cd_ != noConverter; }
 
-std::string Recoder::convert(std::string_view piece) {
-    waiting_.append(piece);
+std::string convertComplete(iconv_t converter, std::string& bytes, size_t (*unit)(std::string_view)) {
     std::string out;
-    char* in = waiting_.data();
-    size_t inLeft = waiting_.size();
+    char* in = bytes.data();
+    size_t inLeft = bytes.size();
     while (inLeft > 0) {
         char chunk[256];
         char* to = chunk;
         size_t toLeft = sizeof chunk;
-        const size_t result = iconv(cd_, &in, &inLeft, &to, &toLeft);
+        const size_t result = iconv(converter, &in, &inLeft, &to, &toLeft);
         out.append(chunk, to);
         if (result != static_cast<size_t>(-1) || errno == EINVAL) break;  // EINVAL: the rest is incomplete
         if (errno == E2BIG) continue;
         // A character with no form in the target, or bytes that form none.
         out += '?';
-        const size_t skipped = characterLength({in, inLeft}, from_);
+        const size_t skipped = unit({in, inLeft});
         in += skipped;
         inLeft -= skipped;
     }
-    waiting_.erase(0, waiting_.size() - inLeft);
+    bytes.erase(0, bytes.size() - inLeft);
     return out;
+}
+
+size_t gbkUnit(std::string_view bytes) { return characterLength(bytes, Charset::gbk); }
+
+size_t utf8Unit(std::string_view bytes) { return characterLength(bytes, Charset::utf8); }
+
+std::string Recoder::convert(std::string_view piece) {
+    waiting_.append(piece);
+    return convertComplete(cd_, waiting_, from_ == Charset::gbk ? gbkUnit : utf8Unit);
 }
 
 std::string Recoder::finish() {

@@ -14,6 +14,15 @@
 
 namespace platform {
 
+// What converter makes of the complete characters at the start of bytes,
+// which are taken out of bytes; an incomplete character at the end stays
+// there. A character the target lacks, and bytes that form none, become "?",
+// passing over the bytes unit says (at least one).
+std::string convertComplete(iconv_t converter, std::string& bytes, size_t (*unit)(std::string_view));
+// The bytes a character takes at the start of bytes, one where none starts.
+size_t gbkUnit(std::string_view bytes);
+size_t utf8Unit(std::string_view bytes);
+
 // Converts a byte stream piece by piece. A character split between two pieces
 // converts whole; one the target lacks, and any invalid byte, becomes "?".
 class Recoder {

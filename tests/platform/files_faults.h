@@ -22,6 +22,9 @@ fs::path onDisk(const std::string& gbkName);
 std::string asWritten(const std::string& text);
 // Which file a path names now: a file replaced through a new one is another.
 std::uint64_t identity(const fs::path& path);
+// Whether the platform replaces a file through a new one where that keeps
+// everything about it; false where every file is written in place (the web).
+bool replacesThroughNewFiles();
 
 // Made ready for the saves: path (a link itself, not where it leads) belongs
 // to the user who saves.

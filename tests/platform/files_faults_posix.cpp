@@ -56,21 +56,24 @@ bool becomeIn(const fs::path& folder, const passwd* user, std::optional<std::siz
 
 const passwd* saver() { return getuid() == 0 ? getpwnam("nobody") : nullptr; }
 
-// Runs work in a child as the saver, in folder; gives what it wrote to the pipe.
-std::string inChild(const fs::path& folder, const std::function<std::string()>& work,
-                    std::optional<std::size_t> sizeLimit = std::nullopt) {
+// Runs work in a child as the saver, in folder, its standard output the
+// pipe; gives what it wrote there. meanwhile runs here as the child works.
+std::string inChild(
+    const fs::path& folder, const std::function<std::string()>& work,
+    std::optional<std::size_t> sizeLimit = std::nullopt, const std::function<void()>& meanwhile = [] {}) {
     int ends[2];
     if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
     const passwd* user = saver();
     const pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
-        const bool ready = becomeIn(folder, user, sizeLimit);
+        const bool ready = dup2(ends[1], STDOUT_FILENO) >= 0 && becomeIn(folder, user, sizeLimit);
         const std::string answer = ready ? work() : std::string("\2could not become the saver");
         const bool sent = write(ends[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
         _exit(sent ? 0 : 1);
     }
     close(ends[1]);
+    meanwhile();
     const std::string answer = readToEnd(ends[0]);
     int status = 0;
     waitpid(child, &status, 0);
@@ -92,6 +95,8 @@ std::uint64_t identity(const fs::path& path) {
     if (stat(path.c_str(), &status) != 0) return 0;
     return static_cast<std::uint64_t>(status.st_ino);
 }
+
+bool replacesThroughNewFiles() { return true; }
 
 void handToSaver(const fs::path& path) { testing_support::handToUnprivileged(path); }
 
@@ -296,28 +301,22 @@ std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::s
     if (!tracer) return std::nullopt;
     const auto entries = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); };
     const auto before = entries();
-    int ends[2];
-    if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
-    const passwd* user = saver();
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        if (dup2(ends[1], STDOUT_FILENO) < 0 || !becomeIn(folder, user, sizeLimit)) _exit(126);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // LeakSanitizer cannot watch a traced program
-        execl(tracer->c_str(), "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync,unlink,unlinkat", "-e",
-              "inject=fsync,unlink,unlinkat:delay_enter=1500000:when=1", SAVE_ONCE_EXE, name.c_str(), text.c_str(),
-              exclusive ? "create" : "replace", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(ends[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (entries() == before && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    meanwhile();
-    const std::string answer = readToEnd(ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (answer.empty()) throw std::runtime_error("the save under strace failed");
+    const std::string answer = inChild(
+        folder,
+        [&] {
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // LeakSanitizer cannot watch a traced program
+            execl(tracer->c_str(), "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync,unlink,unlinkat", "-e",
+                  "inject=fsync,unlink,unlinkat:delay_enter=1500000:when=1", SAVE_ONCE_EXE, name.c_str(), text.c_str(),
+                  exclusive ? "create" : "replace", static_cast<char*>(nullptr));
+            return std::string("\2could not run strace");
+        },
+        sizeLimit,
+        [&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (entries() == before && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            meanwhile();
+        });
     return Outcome{answer[0] == '1', answer.substr(1)};
 }
 

@@ -17,18 +17,6 @@ namespace {
 // Files held open until the folder is cleared.
 std::vector<HANDLE> held;
 
-// The working folder is folder while the object lives.
-class WorkingIn {
-public:
-    explicit WorkingIn(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingIn() { fs::current_path(previous_); }
-    WorkingIn(const WorkingIn&) = delete;
-    WorkingIn& operator=(const WorkingIn&) = delete;
-
-private:
-    fs::path previous_;
-};
-
 }  // namespace
 
 fs::path onDisk(const std::string& gbkName) { return platform::wideFromGbk(gbkName); }
@@ -51,6 +39,8 @@ std::uint64_t identity(const fs::path& path) {
     CloseHandle(file);
     return static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
 }
+
+bool replacesThroughNewFiles() { return true; }
 
 void handToSaver(const fs::path&) {}
 
@@ -84,11 +74,6 @@ bool mountWithoutReserving(const fs::path&) { return false; }
 bool makeUnlistable(const fs::path&) { return false; }
 Taken holdAsReader(const std::string&) { return nullptr; }
 
-std::optional<Outcome> saveWhileAnotherActs(const fs::path&, const std::string&, const std::string&, bool,
-                                            std::optional<std::size_t>, const std::function<void()>&) {
-    return std::nullopt;
-}
-
 // Another thread stands in for the other program: Windows locks a file for
 // a handle, whatever process or thread holds it.
 HeldElsewhere::HeldElsewhere(const fs::path& folder, const std::string& name,
@@ -108,20 +93,6 @@ HeldElsewhere::HeldElsewhere(const fs::path& folder, const std::string& name,
         release->set_value();
         holder->join();
     });
-}
-
-std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
-                            std::optional<std::size_t> sizeLimit) {
-    if (sizeLimit) return std::nullopt;
-    WorkingIn working(folder);
-    Outcome outcome;
-    outcome.saved = platform::replaceFile(name, text, outcome.cause);
-    return outcome;
-}
-
-platform::FileState state(const fs::path& folder, const std::string& name) {
-    WorkingIn working(folder);
-    return platform::fileState(name);
 }
 
 void clearFaults(const fs::path& folder) {

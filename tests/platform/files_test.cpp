@@ -60,6 +60,13 @@ public:
 };
 
 const std::string oldText = "old\n";
+
+// A second name for a file, where the file system has them.
+bool hardLink(const fs::path& file, const fs::path& link) {
+    std::error_code error;
+    fs::create_hard_link(file, link, error);
+    return !error;
+}
 const std::string newText = "new\n张三\n";
 
 // How the save left the file under the name: a new file made, the old one
@@ -90,7 +97,7 @@ TEST_P(SavingAFile, KeepsTheContract) {
     EXPECT_EQ(outcome->saved, c.result != Result::refused) << outcome->cause;
     EXPECT_EQ(outcome->cause.empty(), c.result != Result::refused) << outcome->cause;
     const std::uint64_t after = identity(folder / c.target);
-    if (c.result == Result::replaced) {
+    if (c.result == Result::replaced && replacesThroughNewFiles()) {
         EXPECT_NE(after, before) << "not replaced through a new file";
     } else if (c.result != Result::created) {
         EXPECT_EQ(after, before) << "not the same file";
@@ -161,8 +168,7 @@ const SaveCase saves[] = {
     {"WritesAFileWithASecondHardLinkInPlace",
      [](const Folder& folder) {
          folder.write("f.txt", oldText);
-         fs::create_hard_link(folder / "f.txt", folder / "g.txt");
-         return true;
+         return hardLink(folder / "f.txt", folder / "g.txt");
      },
      Result::inPlace,
      {{"f.txt", newText}, {"g.txt", newText}}},
@@ -240,8 +246,7 @@ const SaveCase saves[] = {
      [](const Folder& folder) {
          if (!mountWithoutReserving(folder.path())) return false;
          folder.write("f.txt", std::string(100, 'o'));  // longer than the new text
-         fs::create_hard_link(folder / "f.txt", folder / "g.txt");
-         return true;
+         return hardLink(folder / "f.txt", folder / "g.txt");
      },
      Result::inPlace,
      {{"f.txt", newText}, {"g.txt", newText}}},
@@ -252,8 +257,7 @@ const SaveCase saves[] = {
     {"KeepsTheOldTextWhenAnInPlaceWriteFindsTheDiskFull",
      [](const Folder& folder) {
          folder.write("f.txt", oldText);
-         fs::create_hard_link(folder / "f.txt", folder / "g.txt");
-         return true;
+         return hardLink(folder / "f.txt", folder / "g.txt");
      },
      Result::refused,
      {{"f.txt", oldText}, {"g.txt", oldText}},
@@ -424,8 +428,7 @@ const LockCase locks[] = {
          fs::create_directory(folder / "a");
          fs::create_directory(folder / "b");
          folder.write("a/ID.txt", oldText);
-         fs::create_hard_link(folder / "a/ID.txt", folder / "b/ID.txt");
-         return true;
+         return hardLink(folder / "a/ID.txt", folder / "b/ID.txt");
      },
      "a/ID.txt", "b/ID.txt", true},
     {"CannotBeHeldBackByAReader", list(), "ID.txt", "ID.txt", false, true},
@@ -440,7 +443,7 @@ TEST(FileLock, GivesUpOnAHolderThatNeverLetsGo) {
     Folder folder;
     folder.write("ID.txt", oldText);
     HeldElsewhere other(folder.path(), "ID.txt", takeLock);
-    ASSERT_TRUE(other.taken());
+    if (!other.taken()) GTEST_SKIP() << "this platform cannot make the other program";
     int waitsSaid = 0;
     const auto start = std::chrono::steady_clock::now();
     const platform::FileLock lock((folder.path() / "ID.txt").string(), [&] { ++waitsSaid; });

@@ -1,0 +1,44 @@
+// The save and the look of the conformance table where they run in the
+// test's own process (Windows, the web build), with the folder as the working
+// folder; the size limit cannot be set there.
+#include "files_faults.h"
+
+namespace files_faults {
+
+namespace {
+
+// The working folder is folder while the object lives.
+class WorkingIn {
+public:
+    explicit WorkingIn(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingIn() { fs::current_path(previous_); }
+    WorkingIn(const WorkingIn&) = delete;
+    WorkingIn& operator=(const WorkingIn&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+}  // namespace
+
+std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
+                            std::optional<std::size_t> sizeLimit) {
+    if (sizeLimit) return std::nullopt;
+    WorkingIn working(folder);
+    Outcome outcome;
+    outcome.saved = platform::replaceFile(name, text, outcome.cause);
+    return outcome;
+}
+
+platform::FileState state(const fs::path& folder, const std::string& name) {
+    WorkingIn working(folder);
+    return platform::fileState(name);
+}
+
+// A second program's save in the middle of this one's cannot be arranged here.
+std::optional<Outcome> saveWhileAnotherActs(const fs::path&, const std::string&, const std::string&, bool,
+                                            std::optional<std::size_t>, const std::function<void()>&) {
+    return std::nullopt;
+}
+
+}  // namespace files_faults

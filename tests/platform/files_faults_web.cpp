@@ -1,0 +1,59 @@
+// The conformance table's faults in the web build, run by node: the saves
+// run in this program, in Emscripten's file system in memory, with the folder
+// as the working folder. That file system has no owners, permissions, links,
+// devices or file-size limits to make faults with, and one program runs at
+// a time, so most faults cannot be made here.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "encodings.h"
+#include "files_faults.h"
+
+namespace files_faults {
+
+// The web platform names files in UTF-8.
+fs::path onDisk(const std::string& gbkName) { return platform::utf8FromGbk(gbkName); }
+
+std::string asWritten(const std::string& text) { return text; }
+
+std::uint64_t identity(const fs::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return 0;
+    return static_cast<std::uint64_t>(status.st_ino);
+}
+
+bool replacesThroughNewFiles() { return false; }
+
+void handToSaver(const fs::path&) {}
+
+bool makeReadOnly(const fs::path&) { return false; }
+bool makeUnreadable(const fs::path&) { return false; }
+bool refuseNewFiles(const fs::path&) { return false; }
+
+// The page's folder holds only the files the programs make and the user
+// loads: no links (Emscripten's own follow neither a link to nothing nor a loop
+// as a kernel does).
+bool makeLink(const fs::path&, const fs::path&) { return false; }
+
+bool makeFifo(const fs::path&) { return false; }
+bool makeSomeoneElses(const fs::path&) { return false; }
+bool protect(const char*) { return false; }
+bool makeOthersLink(const fs::path&, const fs::path&) { return false; }
+bool makeOthers(const fs::path&) { return false; }
+bool grantAnotherUser(const fs::path&) { return false; }
+bool grantByDefault(const fs::path&) { return false; }
+std::string acl(const fs::path&, bool) { return ""; }
+bool bindMount(const fs::path&, const fs::path&) { return false; }
+bool makeAppendOnly(const fs::path&) { return false; }
+bool shellOpens(const fs::path&, const std::string&) { return true; }
+bool mountWithoutReserving(const fs::path&) { return false; }
+bool makeUnlistable(const fs::path&) { return false; }
+Taken holdAsReader(const std::string&) { return nullptr; }
+
+// No second program, and no thread to stand in for one.
+HeldElsewhere::HeldElsewhere(const fs::path&, const std::string&, const std::function<Taken(const std::string&)>&,
+                             bool) {}
+
+void clearFaults(const fs::path&) {}
+
+}  // namespace files_faults
