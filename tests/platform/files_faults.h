@@ -57,6 +57,10 @@ bool makeAppendOnly(const fs::path& folder);
 bool mountWithoutReserving(const fs::path& folder);
 // The folder lets the saver make and open files by name, but not list them.
 bool makeUnlistable(const fs::path& folder);
+// Another spelling of folder's path, as another program may reach it (a
+// drive letter mapped to it, a link to it), until the folder is cleared;
+// nothing where the platform has none.
+std::optional<fs::path> anotherSpelling(const fs::path& folder);
 // What the shell's "> name" gets in folder: false where its open is refused
 // for want of permission; the file it made (if any) is removed again.
 bool shellOpens(const fs::path& folder, const std::string& name);

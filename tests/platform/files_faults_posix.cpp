@@ -154,6 +154,7 @@ namespace {
 // Kernel switches set by protect, with the values they had.
 std::vector<std::pair<std::string, std::string>> switched;
 std::vector<fs::path> mounted;
+std::vector<fs::path> spellings;  // links to folders, made by anotherSpelling
 
 const passwd& another() {
     const passwd* daemon = getpwnam("daemon");
@@ -271,6 +272,13 @@ bool mountWithoutReserving(const fs::path& folder) {
     return true;
 }
 
+std::optional<fs::path> anotherSpelling(const fs::path& folder) {
+    const fs::path link = folder.string() + "-link";
+    fs::create_directory_symlink(folder, link);
+    spellings.push_back(link);
+    return link;
+}
+
 bool makeUnlistable(const fs::path& folder) {
     fs::permissions(folder, fs::perms(0311));
     return true;
@@ -365,6 +373,8 @@ void clearFaults(const fs::path& folder) {
     switched.clear();
     for (const auto& target : mounted) umount(target.c_str());
     mounted.clear();
+    for (const auto& link : spellings) fs::remove(link);
+    spellings.clear();
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     int flags = 0;
     if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL)) {

@@ -48,6 +48,7 @@ bool makeAppendOnly(const fs::path&) { return false; }
 bool shellOpens(const fs::path&, const std::string&) { return true; }
 bool mountWithoutReserving(const fs::path&) { return false; }
 bool makeUnlistable(const fs::path&) { return false; }
+std::optional<fs::path> anotherSpelling(const fs::path&) { return std::nullopt; }
 Taken holdAsReader(const std::string&) { return nullptr; }
 
 // No second program, and no thread to stand in for one.

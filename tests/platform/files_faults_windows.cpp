@@ -14,8 +14,9 @@ namespace files_faults {
 
 namespace {
 
-// Files held open until the folder is cleared.
+// Files held open, and drive letters mapped, until the folder is cleared.
 std::vector<HANDLE> held;
+std::vector<std::pair<std::wstring, std::wstring>> drives;
 
 }  // namespace
 
@@ -72,6 +73,24 @@ bool makeAppendOnly(const fs::path&) { return false; }
 bool shellOpens(const fs::path&, const std::string&) { return true; }
 bool mountWithoutReserving(const fs::path&) { return false; }
 bool makeUnlistable(const fs::path&) { return false; }
+
+// The folder's 8.3 short name, else a drive letter mapped to it as subst
+// maps one, where the file system reaches the folder through it.
+std::optional<fs::path> anotherSpelling(const fs::path& folder) {
+    wchar_t shortName[MAX_PATH];
+    const DWORD length = GetShortPathNameW(folder.c_str(), shortName, MAX_PATH);
+    if (length > 0 && length < MAX_PATH && fs::path(shortName) != folder) return fs::path(shortName);
+    for (wchar_t letter = L'Q'; letter <= L'Z'; ++letter) {
+        const std::wstring drive{letter, L':'};
+        if (GetDriveTypeW((drive + L"\\").c_str()) != DRIVE_NO_ROOT_DIR) continue;
+        if (!DefineDosDeviceW(0, drive.c_str(), folder.c_str())) return std::nullopt;
+        drives.push_back({drive, folder.wstring()});
+        const DWORD attributes = GetFileAttributesW((drive + L"\\").c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+        return fs::path(drive + L"\\");
+    }
+    return std::nullopt;
+}
 Taken holdAsReader(const std::string&) { return nullptr; }
 
 // Another thread stands in for the other program: Windows locks a file for
@@ -98,6 +117,9 @@ HeldElsewhere::HeldElsewhere(const fs::path& folder, const std::string& name,
 void clearFaults(const fs::path& folder) {
     for (HANDLE handle : held) CloseHandle(handle);
     held.clear();
+    for (const auto& [drive, target] : drives)
+        DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive.c_str(), target.c_str());
+    drives.clear();
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
 }

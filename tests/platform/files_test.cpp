@@ -359,11 +359,12 @@ INSTANTIATE_TEST_SUITE_P(Files, SavingWhileAnotherActs, ::testing::ValuesIn(race
 // lock first (or, as an outsider, what it can), then this one tries.
 struct LockCase {
     const char* name;
-    std::function<bool(const Folder&)> setUp;  // false: not to be made here
-    std::string heldAt;                        // where the other takes its lock
-    std::string lockedAt;                      // where this one takes its
-    bool waits;                                // for the other, until it lets go
-    bool byOutsider = false;                   // the other may only read the list
+    std::function<bool(const Folder&)> setUp;   // false: not to be made here
+    std::string heldAt;                         // where the other takes its lock
+    std::string lockedAt;                       // where this one takes its
+    bool waits;                                 // for the other, until it lets go
+    bool byOutsider = false;                    // the other may only read the list
+    bool lockedThroughAnotherSpelling = false;  // this one names the folder another way
 };
 
 void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
@@ -383,9 +384,12 @@ TEST_P(LockingAList, HoldsAgainstOthersWhoMayWriteIt) {
     if (!other.taken()) GTEST_SKIP() << "this platform cannot make the other program";
     std::atomic<int> waitsSaid{0};
     std::atomic<bool> decided{false};
+    const std::optional<fs::path> spelling =
+        c.lockedThroughAnotherSpelling ? anotherSpelling(folder.path()) : std::optional<fs::path>(folder.path());
+    if (!spelling) GTEST_SKIP() << "this platform cannot spell the folder another way";
     std::optional<platform::FileLock> lock;
     std::thread taking([&] {
-        lock.emplace((folder.path() / c.lockedAt).string(), [&] { ++waitsSaid; });
+        lock.emplace((*spelling / c.lockedAt).string(), [&] { ++waitsSaid; });
         decided = true;
     });
     // Until this one says it waits, or has decided.
@@ -432,6 +436,7 @@ const LockCase locks[] = {
      },
      "a/ID.txt", "b/ID.txt", true},
     {"CannotBeHeldBackByAReader", list(), "ID.txt", "ID.txt", false, true},
+    {"IsOnTheListWhateverSpellingOfItsFolder", list(), "ID.txt", "ID.txt", true, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LockingAList, ::testing::ValuesIn(locks),
