@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,6 +89,26 @@ TEST_F(InScratchFolder, FileHeldWithWriteSharingIsWrittenInPlace) {
     CloseHandle(held);
     EXPECT_EQ(read(L"ID.txt"), "new\r\n");
     EXPECT_EQ(names().size(), 1u);
+}
+
+// A login while another program saves the list over and over: the list is
+// there to read at every look, the old one or the new, never none.
+TEST_F(InScratchFolder, AReaderDuringSavesAlwaysFindsTheList) {
+    std::string cause;
+    ASSERT_TRUE(platform::replaceFile("ID.txt", "a\n", cause)) << cause;
+    std::atomic<bool> saving{true};
+    std::thread saver([&] {
+        std::string why;
+        for (int round = 0; round < 50; ++round) platform::replaceFile("ID.txt", round % 2 ? "a\n" : "b\n", why);
+        saving = false;
+    });
+    int looks = 0, found = 0;
+    while (saving) {
+        ++looks;
+        if (platform::fileState("ID.txt") == platform::FileState::readable) ++found;
+    }
+    saver.join();
+    EXPECT_EQ(found, looks);
 }
 
 }  // namespace
