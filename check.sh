@@ -7,19 +7,19 @@
 #   ./check.sh all        every check, as CI runs them
 #   ./check.sh NAME...    those checks
 #
-# The checks, with the time each takes from scratch on two cores (a second
+# The checks, with the time each took from scratch on two cores (a second
 # run, with the builds there, takes a fraction of it):
-#   format      the sources as .clang-format has them                      2 s
-#   literals    the GBK-literal tool against g++'s own GBK (needs clang)  20 s
-#   native      the README's build and tests, in build/                   6 min
-#   contact     play.sh and the README's commands as a new user meets them 1 min
-#   sanitize    the suite under AddressSanitizer and UBSan               7 min
-#   clang       the suite under clang with libc++                         6 min
-#   copies      the GBK-literal copies make the compiler's own objects   4 min
-#   windows     the Windows build, its platform tests under Wine, zip    4 min
-#   analysers   cppcheck and clang-tidy (native, and Windows if built)    4 min
+#   format      the sources as .clang-format has them                      1 s
+#   literals    the GBK-literal tool against g++'s own GBK (needs clang)  10 s
+#   native      the README's build and tests, in build/                  3.5 min
+#   contact     play.sh and the README's commands as a new user meets them 15 s
+#   sanitize    the suite under AddressSanitizer and UBSan                6 min
+#   clang       the suite under clang with libc++                       3.5 min
+#   copies      the GBK-literal copies make the compiler's own objects     1 min
+#   windows     the Windows build, its platform tests under Wine, zip     1.5 min
+#   analysers   cppcheck and clang-tidy (native, and Windows if built)    3 min
 #   wine        every end-to-end case against the Windows programs       2 min
-#   web         the web build, its end-to-end cases under node, the page 6 min
+#   web         the web build, its tests under node, the page            5 min
 #   packages    the .deb and .zip, installed and played                  1 min
 # Debian packages each needs are in .ci/run; a missing tool stops the check
 # that needs it, naming it.

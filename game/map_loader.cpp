@@ -147,6 +147,7 @@ public:
     Utf16Map(std::istream& file, platform::Encoding encoding) : file_(file), encoding_(encoding) {}
 
 protected:
+    // cppcheck-suppress unusedFunction ; the stream library calls it
     int_type underflow() override {
         char raw[4096];
         while (gptr() == egptr()) {

@@ -109,7 +109,9 @@ bool createFile(const std::string& name, const std::string& text, std::string& c
 //   lock.
 // Windows: a byte-range lock beyond the end of the file, which nobody's
 //   reads or writes meet, on a handle opened for writing; it holds across a
-//   network share and whatever the spelling of the name.
+//   network share and whatever the spelling of the name. The system lets a
+//   handle opened for reading take such a lock too: whoever may read the
+//   list can hold a save back for the patience at most.
 // Web: one program runs in a page, and Emscripten's file system has no
 //   locks between programs: the lock finds nothing to lock.
 inline constexpr int lockPatienceSeconds = 10;
