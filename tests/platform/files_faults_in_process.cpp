@@ -1,6 +1,7 @@
 // The save and the look of the conformance table where they run in the
 // test's own process (Windows, the web build), with the folder as the working
-// folder; the size limit cannot be set there.
+// folder; the size limit cannot be set there, and the faults that need POSIX
+// (its kernel, its users, its ACLs and mounts) cannot be made.
 #include "files_faults.h"
 
 namespace files_faults {
@@ -34,6 +35,22 @@ platform::FileState state(const fs::path& folder, const std::string& name) {
     WorkingIn working(folder);
     return platform::fileState(name);
 }
+
+// Faults of POSIX alone.
+bool makeFifo(const fs::path&) { return false; }
+bool makeSomeoneElses(const fs::path&) { return false; }
+bool protect(const char*) { return false; }
+bool makeOthersLink(const fs::path&, const fs::path&) { return false; }
+bool makeOthers(const fs::path&) { return false; }
+bool grantAnotherUser(const fs::path&) { return false; }
+bool grantByDefault(const fs::path&) { return false; }
+std::string acl(const fs::path&, bool) { return ""; }
+bool bindMount(const fs::path&, const fs::path&) { return false; }
+bool makeAppendOnly(const fs::path&) { return false; }
+bool shellOpens(const fs::path&, const std::string&) { return true; }
+bool mountWithoutReserving(const fs::path&) { return false; }
+bool makeUnlistable(const fs::path&) { return false; }
+Taken holdAsReader(const std::string&) { return nullptr; }
 
 // A second program's save in the middle of this one's cannot be arranged here.
 std::optional<Outcome> saveWhileAnotherActs(const fs::path&, const std::string&, const std::string&, bool,

@@ -35,21 +35,7 @@ bool refuseNewFiles(const fs::path&) { return false; }
 // as a kernel does).
 bool makeLink(const fs::path&, const fs::path&) { return false; }
 
-bool makeFifo(const fs::path&) { return false; }
-bool makeSomeoneElses(const fs::path&) { return false; }
-bool protect(const char*) { return false; }
-bool makeOthersLink(const fs::path&, const fs::path&) { return false; }
-bool makeOthers(const fs::path&) { return false; }
-bool grantAnotherUser(const fs::path&) { return false; }
-bool grantByDefault(const fs::path&) { return false; }
-std::string acl(const fs::path&, bool) { return ""; }
-bool bindMount(const fs::path&, const fs::path&) { return false; }
-bool makeAppendOnly(const fs::path&) { return false; }
-bool shellOpens(const fs::path&, const std::string&) { return true; }
-bool mountWithoutReserving(const fs::path&) { return false; }
-bool makeUnlistable(const fs::path&) { return false; }
 std::optional<fs::path> anotherSpelling(const fs::path&) { return std::nullopt; }
-Taken holdAsReader(const std::string&) { return nullptr; }
 
 // No second program, and no thread to stand in for one.
 HeldElsewhere::HeldElsewhere(const fs::path&, const std::string&, const std::function<Taken(const std::string&)>&,

@@ -59,21 +59,6 @@ bool refuseNewFiles(const fs::path&) { return false; }
 
 bool makeLink(const fs::path&, const fs::path&) { return false; }
 
-bool makeFifo(const fs::path&) { return false; }
-
-bool makeSomeoneElses(const fs::path&) { return false; }
-bool protect(const char*) { return false; }
-bool makeOthersLink(const fs::path&, const fs::path&) { return false; }
-bool makeOthers(const fs::path&) { return false; }
-bool grantAnotherUser(const fs::path&) { return false; }
-bool grantByDefault(const fs::path&) { return false; }
-std::string acl(const fs::path&, bool) { return ""; }
-bool bindMount(const fs::path&, const fs::path&) { return false; }
-bool makeAppendOnly(const fs::path&) { return false; }
-bool shellOpens(const fs::path&, const std::string&) { return true; }
-bool mountWithoutReserving(const fs::path&) { return false; }
-bool makeUnlistable(const fs::path&) { return false; }
-
 // The folder's 8.3 short name, else a drive letter mapped to it as subst
 // maps one, where the file system reaches the folder through it.
 std::optional<fs::path> anotherSpelling(const fs::path& folder) {
@@ -91,7 +76,6 @@ std::optional<fs::path> anotherSpelling(const fs::path& folder) {
     }
     return std::nullopt;
 }
-Taken holdAsReader(const std::string&) { return nullptr; }
 
 // Another thread stands in for the other program: Windows locks a file for
 // a handle, whatever process or thread holds it.
