@@ -17,10 +17,10 @@
 #   clang       the suite under clang with libc++                       3.5 min
 #   copies      the GBK-literal copies make the compiler's own objects     1 min
 #   windows     the Windows build, its platform tests under Wine, zip     1.5 min
-#   analysers   cppcheck and clang-tidy (native, and Windows if built)    3 min
+#   analysers   cppcheck and clang-tidy (native, and Windows if built)    6 min
 #   wine        every end-to-end case against the Windows programs       2 min
-#   web         the web build, its tests under node, the page            5 min
-#   packages    the .deb and .zip, installed and played                  1 min
+#   web         the web build, its tests under node, the page            4 min
+#   packages    the .deb and .zip, installed and played                  15 s
 # Debian packages each needs are in .ci/run; a missing tool stops the check
 # that needs it, naming it.
 set -euo pipefail
