@@ -4,7 +4,6 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <optional>
 #include <unordered_map>
 
@@ -59,19 +58,16 @@ std::string_view markOf(Encoding encoding) {
     return "";
 }
 
-// Every GBK pair's character, as its UTF-8 bytes packed into a number, with
-// the pair; made once, from the decoder.
-const std::unordered_map<std::uint32_t, std::string>& gbkTable() {
+// Every GBK pair, by its character's UTF-8 form; made once, from the decoder.
+const std::unordered_map<std::string, std::string>& gbkTable() {
     static const auto table = [] {
-        std::unordered_map<std::uint32_t, std::string> pairs;
+        std::unordered_map<std::string, std::string> pairs;
         for (int lead = 0x81; lead <= 0xFE; ++lead)
             for (int trail = 0x40; trail <= 0xFE; ++trail) {
                 if (trail == 0x7F) continue;
                 const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
                 const std::string character = convert("UTF-8", "GBK", pair).value_or("?");
-                std::uint32_t key = 0;
-                for (char byte : character) key = key << 8 | static_cast<unsigned char>(byte);
-                if (character != "?") pairs.emplace(key, pair);
+                if (character != "?") pairs.emplace(character, pair);
             }
         return pairs;
     }();
@@ -81,15 +77,12 @@ const std::unordered_map<std::uint32_t, std::string>& gbkTable() {
 std::string gbkByTable(std::string_view utf8) {
     std::string gbk;
     for (size_t at = 0; at < utf8.size();) {
-        const size_t length = characterLength(utf8.substr(at), Charset::utf8);
-        std::uint32_t key = 0;
-        for (char byte : utf8.substr(at, length)) key = key << 8 | static_cast<unsigned char>(byte);
-        const auto found = gbkTable().find(key);
-        if (static_cast<unsigned char>(utf8[at]) < 0x80)
-            gbk += utf8[at];
-        else
-            gbk += found != gbkTable().end() ? found->second : "?";
-        at += length;
+        const std::string character(utf8.substr(at, characterLength(utf8.substr(at), Charset::utf8)));
+        const auto found = gbkTable().find(character);
+        gbk += static_cast<unsigned char>(character[0]) < 0x80 ? character
+               : found != gbkTable().end()                     ? found->second
+                                                               : "?";
+        at += character.size();
     }
     return gbk;
 }
