@@ -5,7 +5,8 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 
 // Resolves to the listening server; its address says the port.
 function serve(site) {

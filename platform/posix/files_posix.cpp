@@ -13,7 +13,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/fs.h>
@@ -29,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "file_system.h"
 #include "files.h"
 #include "posix.h"
 #include "recoding.h"
@@ -165,13 +165,7 @@ bool writeInPlace(int fd, const std::string& bytes) {
     return closeAfter(fd, written);
 }
 
-// A folder the save works in through its descriptor. Where the system has
-// O_PATH, the folder needs no read permission for it, only search.
-#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
-constexpr int folderAccess = O_PATH;
-#else
-constexpr int folderAccess = O_RDONLY;
-#endif
+// A folder the save works in through its descriptor.
 
 Descriptor openFolder(const std::string& folder) {
     return Descriptor(open(folder.empty() ? "." : folder.c_str(), folderAccess | O_DIRECTORY | O_CLOEXEC));
@@ -209,31 +203,6 @@ bool refusesRenames(int folder) {
 enum class Attempt { done, failed, writeInPlace };
 
 Attempt writeInPlaceIf(bool instead) { return instead ? Attempt::writeInPlace : Attempt::failed; }
-
-// The extended attributes of a file, POSIX ACLs among them, through its fd.
-#if defined(__EMSCRIPTEN__)
-// The browser's file system keeps none.
-ssize_t listAttributes(int, char*, size_t) {
-    errno = ENOTSUP;
-    return -1;
-}
-ssize_t getAttribute(int, const char*, void*, size_t) { return listAttributes(0, nullptr, 0); }
-int setAttribute(int, const char*, const void*, size_t) { return -1; }
-#elif defined(__APPLE__)
-ssize_t listAttributes(int fd, char* names, size_t size) { return flistxattr(fd, names, size, 0); }
-ssize_t getAttribute(int fd, const char* name, void* value, size_t size) {
-    return fgetxattr(fd, name, value, size, 0, 0);
-}
-int setAttribute(int fd, const char* name, const void* value, size_t size) {
-    return fsetxattr(fd, name, value, size, 0, 0);
-}
-#else
-ssize_t listAttributes(int fd, char* names, size_t size) { return flistxattr(fd, names, size); }
-ssize_t getAttribute(int fd, const char* name, void* value, size_t size) { return fgetxattr(fd, name, value, size); }
-int setAttribute(int fd, const char* name, const void* value, size_t size) {
-    return fsetxattr(fd, name, value, size, 0);
-}
-#endif
 
 // Every extended attribute of from given to to; false where one cannot be
 // read or set (a file system without them has none to lose).
@@ -330,16 +299,6 @@ bool renameTarget(int folder, const std::string& path, const std::string& base, 
            seen.st_dev == opened.st_dev && seen.st_ino == opened.st_ino;
 }
 
-#ifdef __EMSCRIPTEN__
-// In the browser the file system lives in memory and reaches the disk only
-// when the page saves it, between two reads, never in the middle of a save;
-// and there a rename over a file can lose the new text (Emscripten 3.1.6).
-// So every file is written in place.
-constexpr bool replaceThroughRename = false;
-#else
-constexpr bool replaceThroughRename = true;
-#endif
-
 // An existing regular file opened for writing as fd: replaced where a rename
 // keeps everything about it, written in place elsewhere.
 bool saveRegular(int folder, const std::string& path, const std::string& base, int fd, const struct stat& old,
@@ -366,11 +325,9 @@ Naming nameNewFile(int folder, const std::string& temporary, const std::string& 
         return Naming::done;
     }
     if (errno == EEXIST) return Naming::taken;
-#if defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
-    if (renameat2(folder, temporary.c_str(), folder, base.c_str(), RENAME_NOREPLACE) == 0) return Naming::done;
+    if (renameWithoutReplacing(folder, temporary.c_str(), base.c_str()) == 0) return Naming::done;
     if (errno == EEXIST) return Naming::taken;
     if (errno != EINVAL && errno != ENOSYS && errno != EPERM && errno != EOPNOTSUPP) return Naming::failed;
-#endif
     return Naming::unsupported;
 }
 

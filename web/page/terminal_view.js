@@ -1,0 +1,84 @@
+// The terminal on the page (xterm.js): what the program writes shown, what
+// the user types edited as a line (line_editor.js) and handed over in GBK,
+// a key taken whole where the program waits for one. Tab and Shift+Tab
+// leave the terminal, as they leave any other field of the page. Text that
+// arrives without a key (a phone's keyboard, dictation) reaches the line
+// too.
+import { toGbk } from './gbk.js';
+import { LineEditor } from './line_editor.js';
+
+const width = 110;
+
+export class TerminalView {
+  // element: where it goes; typed: the receiver of what the user gives
+  // (type(bytes), endInput(), pressKey() as a Run has them), or null.
+  constructor(element) {
+    this.receiver = null;
+    this.term = new Terminal({
+      screenReaderMode: true,  // the screen's text in the page, for screen readers
+      convertEol: true,
+      cols: width,
+      rows: 36,
+      fontFamily: '"WenQuanYi Zen Hei Mono", "WenQuanYi Zen Hei", monospace',
+    });
+    this.term.open(element);
+    this.term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');  // the browser moves the focus
+    const service = this.term._core?.unicodeService;  // the widths the terminal itself gives characters
+    const columnsOf = service
+      ? (character) => service.wcwidth(character.codePointAt(0))
+      : (character) => (character.codePointAt(0) >= 0x1100 ? 2 : 1);
+    this.editor = new LineEditor(width, columnsOf);
+    this.keys = Promise.resolve();
+    this.term.onData((data) => { this.keys = this.keys.then(() => this.take(data)); });
+    this.takeKeylessText(this.term.textarea);
+  }
+
+  // Screen-reader mode leaves text that comes as an input event without a
+  // key press to the page: a phone's keyboard, dictation.
+  takeKeylessText(area) {
+    let pressed = false;
+    area.addEventListener('keydown', () => { pressed = false; }, true);
+    area.addEventListener('keypress', () => { pressed = true; }, true);
+    area.addEventListener('input', (event) => {
+      if (event.inputType === 'insertText' && event.data && !pressed && !event.isComposing) {
+        const data = event.data;
+        this.keys = this.keys.then(() => this.take(data));
+      }
+      pressed = false;
+    });
+  }
+
+  // A run starts: a cleared screen, a new line editor, the keys its own.
+  attach(receiver) {
+    this.receiver = receiver;
+    this.editor = new LineEditor(width, this.editor.columnsOf);
+    this.term.reset();
+    this.term.focus();
+  }
+
+  detach() {
+    this.receiver = null;
+  }
+
+  write(bytes) {
+    this.term.write(bytes);
+  }
+
+  // Resolves once the terminal has shown all that was written.
+  shown() {
+    return new Promise((resolve) => this.term.write('', resolve));
+  }
+
+  async take(data) {
+    const receiver = this.receiver;
+    if (!receiver || receiver.pressKey()) return;
+    if (this.editor.empty) {  // the prompt may have moved on: the line starts where the cursor is
+      await this.shown();
+      this.editor.startLine(this.term.buffer.active.cursorX);
+    }
+    const result = this.editor.take(data);
+    this.term.write(result.screen);
+    for (const line of result.lines) receiver.type(toGbk(`${line}\n`));
+    if (result.ended) receiver.endInput();
+  }
+}
