@@ -1,43 +1,98 @@
-// The web edition's figures: each program's .js and .wasm as a server sends
-// them gzip-compressed, and the time from the page's load to the bookstore's
-// first prompt in Chromium (the start button pressed as soon as it can be),
-// the median of five loads. A benchmark, not a test: it prints, it does not
-// judge. Usage: node bench/web_figures.js <the web build's site folder>
+// The web edition's figures, a benchmark (it prints, it does not judge):
+// - each program's .js and .wasm as a server sends them gzip-compressed;
+// - from navigation to the page being usable (its buttons work) and to the
+//   bookstore's first prompt, the median of five loads, on this machine and
+//   with the CPU slowed four times (about a phone's);
+// - a prompt's round trip in the Game (a key sent, the next prompt shown),
+//   the median of twenty, with the sample map and with a 16 MB one.
+// Usage: node bench/web_figures.js <the web build's site folder>
 // (playwright-core from web/: NODE_PATH=web/node_modules).
 'use strict';
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { chromium } = require('playwright-core');
 const { serve } = require('../web/static_server');
 
 const site = path.resolve(process.argv[2]);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
 for (const name of ['bookstore', 'Game']) {
   const bytes = Buffer.concat([fs.readFileSync(path.join(site, `${name}.js`)), fs.readFileSync(path.join(site, `${name}.wasm`))]);
   console.log(`${name}: ${(zlib.gzipSync(bytes, { level: 9 }).length / 1024).toFixed(0)} KiB gzip-compressed (.js and .wasm)`);
 }
 
+// Whether the terminal's cursor is on a fresh prompt: its line is the prompt alone.
+function atPrompt(prompt) {
+  const buffer = window.moxiangTerminal.buffer.active;
+  return buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true) === prompt;
+}
+
+async function firstPrompt(browser, address, slowdown) {
+  const context = await browser.newContext({ serviceWorkers: 'block' });
+  const page = await context.newPage();
+  const client = await context.newCDPSession(page);
+  await client.send('Emulation.setCPUThrottlingRate', { rate: slowdown });
+  await page.goto(address, { waitUntil: 'commit' });
+  await page.waitForFunction(() => performance.getEntriesByName('usable').length > 0, null, { polling: 5 });
+  const usable = await page.evaluate(() => performance.getEntriesByName('usable')[0].startTime);
+  await page.click('#start-bookstore');
+  await page.waitForFunction(atPrompt, '请选择要登录的账户：', { polling: 5 });
+  const prompt = await page.evaluate(() => performance.now());
+  await context.close();
+  return { usable, prompt };
+}
+
+async function roundTrips(browser, address, map) {
+  const context = await browser.newContext({ serviceWorkers: 'block' });
+  const page = await context.newPage();
+  await page.goto(address);
+  if (map) await page.setInputFiles('#upload', map);
+  await page.click('#start-Game');
+  await page.waitForFunction(atPrompt, '请选择：', { polling: 5, timeout: 60000 });
+  const times = await page.evaluate(async (check) => {
+    const ready = new Function(`return (${check})('请选择：')`);
+    const term = window.moxiangTerminal;
+    const measured = [];
+    for (let trip = 0; trip < 20; ++trip) {
+      const start = performance.now();
+      term.input('9\r');
+      await new Promise((resolve) => {
+        const watch = term.onWriteParsed(() => {
+          if (!ready()) return;
+          watch.dispose();
+          resolve();
+        });
+      });
+      measured.push(performance.now() - start);
+    }
+    return measured;
+  }, atPrompt.toString());
+  await context.close();
+  return median(times);
+}
+
 serve(site).then(async (server) => {
+  const address = `http://127.0.0.1:${server.address().port}/`;
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run'],
   });
-  const times = [];
-  for (let run = 0; run < 5; ++run) {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'load' });
-    await page.click('#start-bookstore');
-    await page.waitForFunction(() => {
-      const buffer = window.moxiangTerminal.buffer.active;
-      for (let y = 0; y < buffer.length; ++y) if (buffer.getLine(y).translateToString(true).includes('请选择要登录的账户')) return true;
-      return false;
-    }, null, { polling: 5 });
-    times.push(await page.evaluate(() => performance.now()));
-    await context.close();
+  for (const slowdown of [1, 4]) {
+    const loads = [];
+    for (let run = 0; run < 5; ++run) loads.push(await firstPrompt(browser, address, slowdown));
+    const label = slowdown === 1 ? 'this machine' : `the CPU ${slowdown}x slower`;
+    console.log(`${label}: page usable ${median(loads.map((l) => l.usable)).toFixed(0)} ms, ` +
+      `the bookstore's first prompt ${median(loads.map((l) => l.prompt)).toFixed(0)} ms (median of 5)`);
   }
-  times.sort((a, b) => a - b);
-  console.log(`page load to the bookstore's first prompt: ${times[2].toFixed(0)} ms (median of 5)`);
+  const sample = fs.readFileSync(path.join(site, 'samples', 'map.txt'), 'latin1');
+  const big = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'figures-')), 'map.txt');
+  fs.writeFileSync(big, sample + ' '.repeat(16 * 1024 * 1024 - 1 - sample.length) + '\n', 'latin1');
+  const small = await roundTrips(browser, address, null);
+  const large = await roundTrips(browser, address, big);
+  console.log(`a prompt's round trip in the Game: ${small.toFixed(1)} ms with the sample map, ` +
+    `${large.toFixed(1)} ms with a 16 MB map (median of 20)`);
   await browser.close();
   server.close();
 });

@@ -1,12 +1,26 @@
 // Runs a program of the web build under node as a script would run the
 // native one: standard input and output are this process's own (bytes
 // unchanged, no terminal), the working folder is the current one, and the
-// exit status is the program's. Usage: node node_runner.js <program>.js
+// exit status is the program's; a trap or an abort has its own
+// (platform/web/host_interface.md). Usage: node node_runner.js <program>.js
 'use strict';
 const fs = require('fs');
 const path = require('path');
 
-const factory = require(path.resolve(process.argv[2]));
+function cannotStart(error) {
+  process.stderr.write(`cannot start ${process.argv[2]}: ${error}\n`);
+  process.exit(127);
+}
+
+let factory;
+let wasmBinary;
+try {
+  factory = require(path.resolve(process.argv[2]));
+  // Read here: node's fetch takes no file names.
+  wasmBinary = fs.readFileSync(path.resolve(process.argv[2]).replace(/\.js$/, '.wasm'));
+} catch (error) {
+  cannotStart(error);
+}
 
 let pending = Buffer.alloc(0);
 let ended = false;
@@ -39,10 +53,19 @@ function finish(status) {
   process.exit(status);
 }
 
+// A trap while the program resumes from a wait surfaces here, not through
+// main's promise.
+let trapStatus;
+function trapped(error) {
+  process.stderr.write(`${process.argv[2]}: ${error && error.message ? error.message : error}\n`);
+  finish(trapStatus);
+}
+process.on('uncaughtException', trapped);
+process.on('unhandledRejection', trapped);
+
 const settings = {
   terminal: false,
-  // Read here: node's fetch takes no file names.
-  wasmBinary: fs.readFileSync(path.resolve(process.argv[2]).replace(/\.js$/, '.wasm')),
+  wasmBinary,
   async readInput(size) {
     while (pending.length === 0 && !ended) await new Promise((resolve) => { wake = resolve; });
     wake = null;
@@ -55,19 +78,20 @@ const settings = {
     writeAll(stream === 2 ? 2 : 1, bytes);
   },
   onExit: finish,
+  onAbort: (what) => trapped(what),
   quit(status) {
     finish(status);
   },
 };
 
-factory(settings).then((program) => {
+import('./page/statuses.js').then((statuses) => {
+  trapStatus = statuses.trapStatus;
+  return factory(settings);
+}).then((program) => {
   program.FS.mkdir('/work');
   program.FS.mount(program.NODEFS, { root: process.cwd() }, '/work');
   program.FS.chdir('/work');
   program.ccall('main', 'number', [], [], { async: true }).then(
     (status) => finish(status),
-    (error) => finish(error && typeof error.status === 'number' ? error.status : 1));
-}, (error) => {
-  process.stderr.write(`cannot start ${process.argv[2]}: ${error}\n`);
-  finish(127);
-});
+    (error) => (error && typeof error.status === 'number' ? finish(error.status) : trapped(error)));
+}, cannotStart);

@@ -41,7 +41,10 @@ export class FolderStore {
   // The folder as the browser keeps it now (another tab may have changed it).
   async open() {
     if (!this.db && !this.failed) this.db = await openDatabase().catch(() => this.fail());
-    if (!this.db) return;
+    if (!this.db) {
+      this.changed();
+      return;
+    }
     const stored = new Map();
     await this.transaction('readonly', (store) => new Promise((resolve, reject) => {
       const walk = store.openCursor();

@@ -4,8 +4,9 @@
 // at a time, what it writes shown, the files it changed stored at each
 // prompt, and its end, however it comes, reported once with a status.
 
-export const stoppedStatus = 129;  // as a shell reports a program whose console was closed
-export const trapStatus = 134;     // as a shell reports a program that aborted
+import { stoppedStatus, trapStatus } from './statuses.js';
+
+export { stoppedStatus, trapStatus };
 
 const folder = '/work';
 

@@ -22,7 +22,7 @@ export class TerminalView {
       fontFamily: '"WenQuanYi Zen Hei Mono", "WenQuanYi Zen Hei", monospace',
     });
     this.term.open(element);
-    this.term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');  // the browser moves the focus
+    this.term.attachCustomKeyEventHandler((event) => this.keyDown(event));
     const service = this.term._core?.unicodeService;  // the widths the terminal itself gives characters
     const columnsOf = service
       ? (character) => service.wcwidth(character.codePointAt(0))
@@ -31,6 +31,18 @@ export class TerminalView {
     this.keys = Promise.resolve();
     this.term.onData((data) => { this.keys = this.keys.then(() => this.take(data)); });
     this.takeKeylessText(this.term.textarea);
+  }
+
+  // Tab is the browser's: it moves the focus. An editing key is the
+  // terminal's alone: in screen-reader mode the browser would also move
+  // the caret of xterm.js's text area, and the next composed text would
+  // be read from the wrong place there.
+  keyDown(event) {
+    if (event.key === 'Tab') return false;
+    if (event.type === 'keydown' && /^(Arrow|Home|End|Page|Delete|Insert|Backspace|Enter|Escape|F\d)/.test(event.key)) {
+      event.preventDefault();
+    }
+    return true;
   }
 
   // Screen-reader mode leaves text that comes as an input event without a

@@ -11,89 +11,12 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { chromium } = require('playwright-core');
-const { serve } = require('../static_server');
+const { site, launch, close, screen, waitForScreen, compose, typeLine, open, start, ended, download } =
+  require('./page_driver');
 
-const site = process.env.SITE;
-let server;
 let browser;
-let address;
-test.before(async () => {
-  server = await serve(path.resolve(site));
-  address = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
-});
-test.after(async () => {
-  await browser.close();
-  server.close();
-});
-
-// The terminal's screen, line by line, as its buffer holds it.
-async function screen(page) {
-  return page.evaluate(() => {
-    const buffer = window.moxiangTerminal.buffer.active;
-    const lines = [];
-    for (let y = 0; y < buffer.length; ++y) lines.push(buffer.getLine(y).translateToString(true));
-    return lines.join('\n');
-  });
-}
-
-async function waitForScreen(page, text, timeout = 15000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const shown = await screen(page);
-    if (shown.includes(text)) return shown;
-    if (Date.now() > deadline) assert.fail(`the screen never showed "${text}":\n${shown}`);
-    await page.waitForTimeout(50);
-  }
-}
-
-// Chinese arrives as an input method composes it: the composition, then its text.
-async function compose(page, text) {
-  const client = await page.context().newCDPSession(page);
-  await client.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
-  await client.send('Input.insertText', { text });
-  await client.detach();
-}
-
-async function typeLine(page, text) {
-  await page.bringToFront();
-  await page.focus('.xterm-helper-textarea');  // a download's link may have taken it
-  if (/^[\x20-\x7e]*$/.test(text)) await page.keyboard.type(text);
-  else await compose(page, text);
-  await page.keyboard.press('Enter');
-}
-
-async function open(context) {
-  const page = await context.newPage({ viewport: { width: 1400, height: 900 } });
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  await page.goto(address);
-  return { page, problems };
-}
-
-// Started, running, and at its first prompt: the screen is the new program's.
-const firstPrompt = { bookstore: '请选择要登录的账户：', Game: '请选择：' };
-async function start(page, name) {
-  await page.click(`#start-${name}`);
-  await page.waitForFunction((n) => document.getElementById('status').textContent.includes(`${n} 运行中`), name,
-    { timeout: 15000 });
-  await waitForScreen(page, firstPrompt[name]);
-}
-
-async function ended(page, status) {
-  await page.waitForFunction((s) => document.getElementById('status').textContent.includes(`退出状态 ${s}`),
-    status, { timeout: 15000 });
-}
-
-async function download(page, name) {
-  const [file] = await Promise.all([page.waitForEvent('download'), page.click(`#files a[download="${name}"]`)]);
-  return fs.readFileSync(await file.path());
-}
+test.before(async () => { browser = await launch(); });
+test.after(close);
 
 // What the native bookstore leaves in a folder after input (typed in GBK, as
 // the page hands it over).
