@@ -3,7 +3,8 @@
 // offline use.
 import { FolderStore } from './folder_store.js';
 import { FilesPanel, loadable } from './files_panel.js';
-import { LoadFailure, start, stoppedStatus, trapStatus } from './program.js';
+import { LoadFailure, prepare, start, stoppedStatus, trapStatus } from './program.js';
+import { loadScript } from './scripts.js';
 import { withFolder } from './tab_lock.js';
 import { TerminalView } from './terminal_view.js';
 
@@ -14,8 +15,17 @@ const stopButton = document.getElementById('stop');
 const say = (text) => { statusLine.textContent = text; };
 
 const store = new FolderStore();
-const view = new TerminalView(terminalFrame);
-window.moxiangTerminal = view.term;  // what the page's tests read the screen through
+// The terminal is made when a program is first wanted: until then xterm.js
+// (fetched as the page loads) need not hold up the page.
+let viewReady = null;
+function terminal() {
+  viewReady ||= loadScript('xterm/xterm.js').then(() => {
+    const view = new TerminalView(terminalFrame);
+    window.moxiangTerminal = view.term;  // what the page's tests read the screen through
+    return view;
+  });
+  return viewReady;
+}
 let run = null;
 
 function busy(yes) {
@@ -24,15 +34,15 @@ function busy(yes) {
 
 const otherTab = () => say('另一个标签页正在使用工作文件夹，等它结束…… Another tab is using the folder: waiting for it…');
 
-// The samples, where the folder lacks them, stored at once.
+// The samples, where the folder lacks them, stored at once; resolves to
+// those that could not be fetched.
 async function addSamples() {
-  const missing = [];
-  for (const name of loadable.filter((file) => !store.files.has(file))) {
+  const fetched = await Promise.all(loadable.filter((name) => !store.files.has(name)).map(async (name) => {
     const response = await fetch(`samples/${name}`).catch(() => null);
-    if (response && response.ok) await store.write([[name, new Uint8Array(await response.arrayBuffer())]]);
-    else missing.push(name);
-  }
-  return missing;
+    return [name, response && response.ok ? new Uint8Array(await response.arrayBuffer()) : null];
+  }));
+  await store.write(fetched.filter(([, bytes]) => bytes));
+  return fetched.filter(([, bytes]) => !bytes).map(([name]) => name);
 }
 
 function endedText(name, status) {
@@ -45,14 +55,22 @@ function endedText(name, status) {
   return `${name} 已结束，退出状态 ${status}。${again} ${name} ended with status ${status}.`;
 }
 
+// A program wanted: its terminal and its files made ready.
+function prepareFor(name) {
+  prepare(name);
+  terminal().catch(() => { viewReady = null; });
+}
+
 async function play(name) {
+  prepareFor(name);
   await store.open();  // as another tab may have left it
   const missing = await addSamples();
   const note = missing.length ? `示例 ${missing.join('、')} 无法取得。 The sample ${missing.join(', ')} could not be fetched. ` : '';
   say(`${note}正在载入 ${name}…… Loading ${name}…`);
   terminalFrame.setAttribute('aria-busy', 'true');
   let loading = true;
-  run = await start(name, store.files, {
+  let view;
+  [view, run] = await Promise.all([terminal(), start(name, store.files, {
     output: (bytes) => view.write(bytes),
     changed: (changes) => store.write(changes),
     prompting() {
@@ -61,7 +79,7 @@ async function play(name) {
       terminalFrame.removeAttribute('aria-busy');
       say(`${note}${name} 运行中。 ${name} is running.`);
     },
-  });
+  })]);
   view.attach(run);
   stopButton.disabled = false;
   try {
@@ -123,11 +141,17 @@ async function startAfresh() {
 
 for (const button of document.querySelectorAll('.start')) {
   button.addEventListener('click', () => startProgram(button.dataset.program));
+  // A pointer over the button or the focus on it: the program is likely wanted.
+  for (const intent of ['pointerover', 'focus']) button.addEventListener(intent, () => prepareFor(button.dataset.program));
 }
 stopButton.addEventListener('click', () => run?.stop());
 document.getElementById('afresh').addEventListener('click', startAfresh);
 new FilesPanel(store, load, say);
-store.open();
+// The folder listed as the page opens; the samples added where it lacks
+// them, in the folder's turn (and as it is then).
+store.open().then(() => {
+  if (loadable.some((name) => !store.files.has(name))) withFolder(() => store.open().then(addSamples), () => {});
+});
 if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
 if (navigator.serviceWorker) navigator.serviceWorker.register('service_worker.js').catch(() => {});
 performance.mark('usable');

@@ -4,6 +4,7 @@
 // at a time, what it writes shown, the files it changed stored at each
 // prompt, and its end, however it comes, reported once with a status.
 
+import { loadScript } from './scripts.js';
 import { stoppedStatus, trapStatus } from './statuses.js';
 
 export { stoppedStatus, trapStatus };
@@ -22,17 +23,12 @@ export class LoadFailure extends Error {
 // failed fetch is forgotten, so that trying again fetches again.
 const loads = new Map();
 
-function loadScript(name) {
-  return new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = `${name}.js`;
-    script.onload = () => {
-      resolve(window.Module);
-      window.Module = undefined;  // the other program's script defines its own
-    };
-    script.onerror = () => reject(new LoadFailure(`${name}.js`));
-    document.head.append(script);
-  });
+function loadFactory(name) {
+  return loadScript(`${name}.js`, () => {
+    const factory = window.Module;
+    window.Module = undefined;  // the other program's script defines its own
+    return factory;
+  }).catch(() => Promise.reject(new LoadFailure(`${name}.js`)));
 }
 
 async function compile(name) {
@@ -46,9 +42,15 @@ async function compile(name) {
   }
 }
 
+// Fetched and compiled ahead, so that a start need not wait for it; a
+// failure is said when the program is started.
+export function prepare(name) {
+  load(name).catch(() => {});
+}
+
 function load(name) {
   if (!loads.has(name)) {
-    const loading = Promise.all([loadScript(name), compile(name)]);
+    const loading = Promise.all([loadFactory(name), compile(name)]);
     loads.set(name, loading);
     loading.catch(() => loads.delete(name));
   }
