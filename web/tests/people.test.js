@@ -356,8 +356,8 @@ test('a program that crashes mid-run ends as any other: status, files kept, butt
 
 test('a sample that cannot be fetched is said, never written as a file', async () => {
   const context = await browser.newContext({ serviceWorkers: 'block' });
+  await context.route('**/samples/map.txt', (route) => route.fulfill({ status: 404, body: 'Not Found' }));
   const { page } = await open(context);
-  await page.route('**/samples/map.txt', (route) => route.fulfill({ status: 404, body: 'Not Found' }));
   await page.click('#start-Game');
   await waitForStatus(page, 'map.txt');
   await waitForScreen(page, '打开文件错误！');
