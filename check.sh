@@ -19,7 +19,7 @@
 #   windows     the Windows build, its platform tests under Wine, zip     1.5 min
 #   analysers   cppcheck and clang-tidy (native, and Windows if built)    6 min
 #   wine        every end-to-end case against the Windows programs       2 min
-#   web         the web build, its tests under node, the page            4 min
+#   web         the web build, its tests under node, the page          5.5 min
 #   packages    the .deb and .zip, installed and played                  15 s
 # Debian packages each needs are in .ci/run; a missing tool stops the check
 # that needs it, naming it.
