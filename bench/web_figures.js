@@ -1,8 +1,9 @@
 // The web edition's figures, a benchmark (it prints, it does not judge):
 // - each program's .js and .wasm as a server sends them gzip-compressed;
 // - from navigation to the page being usable (its buttons work) and to the
-//   bookstore's first prompt, the median of five loads, on this machine and
-//   with the CPU slowed four times (about a phone's);
+//   bookstore's first prompt (its button pressed then, from within the
+//   page), the median of five loads, on this machine and with the CPU
+//   slowed four times (about a phone's);
 // - a prompt's round trip in the Game (a key sent, the next prompt shown),
 //   the median of twenty, with the sample map and with a 16 MB one.
 // Usage: node bench/web_figures.js <the web build's site folder>
@@ -25,6 +26,7 @@ for (const name of ['bookstore', 'Game']) {
 
 // Whether the terminal's cursor is on a fresh prompt: its line is the prompt alone.
 function atPrompt(prompt) {
+  if (!window.moxiangTerminal) return false;
   const buffer = window.moxiangTerminal.buffer.active;
   return buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true) === prompt;
 }
@@ -37,7 +39,8 @@ async function firstPrompt(browser, address, slowdown) {
   await page.goto(address, { waitUntil: 'commit' });
   await page.waitForFunction(() => performance.getEntriesByName('usable').length > 0, null, { polling: 5 });
   const usable = await page.evaluate(() => performance.getEntriesByName('usable')[0].startTime);
-  await page.click('#start-bookstore');
+  // Pressed from within the page: the driver's own checks before a click are no part of the page.
+  await page.evaluate(() => document.getElementById('start-bookstore').click());
   await page.waitForFunction(atPrompt, '请选择要登录的账户：', { polling: 5 });
   const prompt = await page.evaluate(() => performance.now());
   await context.close();

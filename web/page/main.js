@@ -27,6 +27,7 @@ function terminal() {
   return viewReady;
 }
 let run = null;
+let loadedMeanwhile = null;  // files loaded while a program starts, for its folder
 
 function busy(yes) {
   for (const control of controls) control.disabled = yes;
@@ -62,7 +63,7 @@ function prepareFor(name) {
 }
 
 async function play(name) {
-  prepareFor(name);
+  loadedMeanwhile = [];
   await store.open();  // as another tab may have left it
   const missing = await addSamples();
   const note = missing.length ? `示例 ${missing.join('、')} 无法取得。 The sample ${missing.join(', ')} could not be fetched. ` : '';
@@ -80,6 +81,8 @@ async function play(name) {
       say(`${note}${name} 运行中。 ${name} is running.`);
     },
   })]);
+  for (const [file, bytes] of loadedMeanwhile.splice(0)) run.put(file, bytes);
+  loadedMeanwhile = null;
   view.attach(run);
   stopButton.disabled = false;
   try {
@@ -105,23 +108,24 @@ function failed(name, error) {
 
 async function startProgram(name) {
   busy(true);
+  prepareFor(name);  // while the folder may still be another's
   try {
     await withFolder(() => play(name), otherTab);
   } catch (error) {
     failed(name, error);
   } finally {
+    loadedMeanwhile = null;
     busy(false);
   }
 }
 
-// A file the user loaded: stored at once, and in the running program's folder.
+// A file the user loaded: stored at once, and in the folder of the program
+// running or starting. (A program in another tab keeps its own copy, and
+// stores it only if it changes it.)
 async function load(name, bytes) {
-  if (run) {
-    run.put(name, bytes);
-    await store.write([[name, bytes]]);
-  } else {
-    await withFolder(() => store.write([[name, bytes]]), otherTab);
-  }
+  if (run) run.put(name, bytes);
+  else loadedMeanwhile?.push([name, bytes]);
+  await store.write([[name, bytes]]);
   say(`已载入 ${name}。 ${name} is loaded.`);
 }
 
