@@ -5,7 +5,7 @@
 //   page), the median of five loads, on this machine and with the CPU
 //   slowed four times (about a phone's);
 // - a prompt's round trip in the Game (a key sent, the next prompt shown),
-//   the median of twenty, with the sample map and with a 16 MB one.
+//   the median of fifty, with the sample map and with a 16 MB one.
 // Usage: node bench/web_figures.js <the web build's site folder>
 // (playwright-core from web/: NODE_PATH=web/node_modules).
 'use strict';
@@ -58,7 +58,7 @@ async function roundTrips(browser, address, map) {
     const ready = new Function(`return (${check})('请选择：')`);
     const term = window.moxiangTerminal;
     const measured = [];
-    for (let trip = 0; trip < 20; ++trip) {
+    for (let trip = 0; trip < 50; ++trip) {
       const start = performance.now();
       term.input('9\r');
       await new Promise((resolve) => {
@@ -95,7 +95,7 @@ serve(site).then(async (server) => {
   const small = await roundTrips(browser, address, null);
   const large = await roundTrips(browser, address, big);
   console.log(`a prompt's round trip in the Game: ${small.toFixed(1)} ms with the sample map, ` +
-    `${large.toFixed(1)} ms with a 16 MB map (median of 20)`);
+    `${large.toFixed(1)} ms with a 16 MB map (median of 50)`);
   await browser.close();
   server.close();
 });
