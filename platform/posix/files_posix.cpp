@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/fs.h>
@@ -20,6 +19,7 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -470,21 +470,15 @@ bool stillNamed(const std::string& path, int fd) {
            named.st_ino == held.st_ino;
 }
 
-double secondsSince(const timeval& start) {
-    timeval now;
-    gettimeofday(&now, nullptr);
-    return static_cast<double>(now.tv_sec - start.tv_sec) + static_cast<double>(now.tv_usec - start.tv_usec) / 1e6;
-}
-
 }  // namespace
 
 FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting)
     : handle_(-1), state_(LockState::busy) {
     const std::string path = nativeName(name);
-    timeval start;
-    gettimeofday(&start, nullptr);
+    // The machine's clock may be set meanwhile: the patience is measured on one that is never set.
+    const auto givingUp = std::chrono::steady_clock::now() + std::chrono::seconds(lockPatienceSeconds);
     bool told = false;
-    while (secondsSince(start) < lockPatienceSeconds) {
+    while (std::chrono::steady_clock::now() < givingUp) {
         // Opened for writing, so that only those who may write the file lock
         // it; without waiting, should a FIFO be there.
         Descriptor file(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
