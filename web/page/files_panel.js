@@ -12,7 +12,7 @@ export function loadedAs(name) {
 }
 
 // Offers bytes as a download called name; the link lives for that one.
-export function download(name, bytes) {
+function download(name, bytes) {
   const link = document.createElement('a');
   link.download = name;
   link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));

@@ -3,8 +3,9 @@
 // offline use.
 import { FolderStore } from './folder_store.js';
 import { FilesPanel, loadable } from './files_panel.js';
-import { LoadFailure, prepare, start, stoppedStatus, trapStatus } from './program.js';
+import { LoadFailure, prepare, start } from './program.js';
 import { loadScript } from './scripts.js';
+import { stoppedStatus, trapStatus } from './statuses.js';
 import { withFolder } from './tab_lock.js';
 import { TerminalView } from './terminal_view.js';
 

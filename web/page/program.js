@@ -7,8 +7,6 @@
 import { loadScript } from './scripts.js';
 import { stoppedStatus, trapStatus } from './statuses.js';
 
-export { stoppedStatus, trapStatus };
-
 const folder = '/work';
 
 // A file of the program that could not be fetched: its name says which.

@@ -10,8 +10,8 @@ import { LineEditor } from './line_editor.js';
 const width = 110;
 
 export class TerminalView {
-  // element: where it goes; typed: the receiver of what the user gives
-  // (type(bytes), endInput(), pressKey() as a Run has them), or null.
+  // element: where it goes. What the user gives goes to the receiver
+  // attach() names (type(bytes), endInput(), pressKey(), as a Run has them).
   constructor(element) {
     this.receiver = null;
     this.term = new Terminal({
