@@ -43,7 +43,7 @@ async function addSamples() {
     const response = await fetch(`samples/${name}`).catch(() => null);
     return [name, response && response.ok ? new Uint8Array(await response.arrayBuffer()) : null];
   }));
-  await store.write(fetched.filter(([, bytes]) => bytes));
+  await store.write(fetched.filter(([name, bytes]) => bytes && !store.files.has(name)));  // a file loaded meanwhile stays
   return fetched.filter(([, bytes]) => !bytes).map(([name]) => name);
 }
 
