@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
-#include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "catalogue.h"
 #include "files.h"
@@ -25,9 +26,9 @@ bool listUnreadable = false;
 using Slots = std::array<std::string, accountSlots>;
 
 // ID.txt as read: its first five words as the program holds them (GBK;
-// words it lacked as empty slots), and, for a list an editor wrote in UTF-8
-// or UTF-16, the encoding and each word as written (in UTF-8), so that a name
-// with a character GBK lacks is saved back exactly as it was.
+// words it lacked as empty slots), the encoding an editor wrote it in, and
+// each word as the file holds it, so that a name the program did not change
+// is saved back byte for byte, whatever it holds.
 struct AccountFile {
     Slots words;
     platform::Encoding encoding = platform::Encoding::gbk;
@@ -47,11 +48,13 @@ void openForReading(std::fstream& file, const char* name) {
     file.open(name, std::ios::in | std::ios::binary);
 }
 
-// Five account names and the blanks between them fit in this many times
-// over; a name longer than the longest makes the list unreadable. So a
-// planted huge file or a FIFO that never ends is read in bounded memory.
-constexpr std::size_t listReadLimit = std::size_t{128} << 10;
+// The longest name the list reader takes, in GBK bytes as the program holds
+// it. ID.txt is read to listReadLimit bytes: five such names in the widest
+// encoding a list is saved in (UTF-16 takes a GBK byte to two), with the
+// blanks between them, fit in it. So a planted huge file or a FIFO that
+// never ends is read in bounded memory.
 constexpr std::size_t longestName = std::size_t{16} << 10;
+constexpr std::size_t listReadLimit = std::size_t{256} << 10;
 
 // At most listReadLimit + 1 bytes of ID.txt, opened in the shared stream;
 // nothing when it could not be opened or read.
@@ -67,42 +70,32 @@ std::optional<std::string> readListBytes() {
     return read ? std::optional<std::string>(bytes) : std::nullopt;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// The first five words of the text, as formatted extraction reads them;
-// missing words are empty. Nothing when one of them is too long to be a
-// name, or runs past what was read.
-std::optional<Slots> firstWords(const std::string& text, bool whole) {
-    Slots words;
-    std::size_t at = 0;
-    for (auto& word : words) {
-        while (at < text.size() && isBlank(text[at])) ++at;
-        const std::size_t start = at;
-        while (at < text.size() && !isBlank(text[at])) ++at;
-        if (at - start > longestName || (at == text.size() && !whole)) return std::nullopt;
-        word = text.substr(start, at - start);
+// The list in bytes, as a read of at most listReadLimit + 1 of them finds
+// it: nothing where a name is too long, or runs into the end of a read that
+// was cut short (a word put after the cut stands for the rest of the file).
+std::optional<AccountFile> readFrom(std::string_view bytes) {
+    AccountFile list;
+    list.encoding = platform::encodingOf(bytes);
+    const bool whole = bytes.size() <= listReadLimit;
+    const std::string text =
+        whole ? std::string(bytes)
+              : std::string(bytes.substr(0, listReadLimit)) + platform::encodedAs("x", list.encoding);
+    const std::vector<std::string> words = platform::wordsOf(text, list.encoding, accountSlots + 1);
+    if (!whole && words.size() <= accountSlots) return std::nullopt;
+    for (std::size_t slot = 0; slot < words.size() && slot < accountSlots; ++slot) {
+        list.written[slot] = words[slot];
+        list.words[slot] = platform::gbkFrom(words[slot], list.encoding);
+        if (list.words[slot].size() > longestName) return std::nullopt;
     }
-    return words;
+    return list;
 }
 
-// The first five words of ID.txt, in the encoding an editor wrote it in;
-// missing words are empty. Nothing when the file could not be opened or read
-// (a folder opens as a file in some C++ libraries, libc++ among them).
+// ID.txt's list; nothing when the file could not be opened or read (a
+// folder opens as a file in some C++ libraries, libc++ among them).
 std::optional<AccountFile> readList() {
     if (platform::fileState(accountFile) != platform::FileState::readable) return std::nullopt;
     const std::optional<std::string> bytes = readListBytes();
-    if (!bytes) return std::nullopt;
-    AccountFile list;
-    list.encoding = platform::encodingOf(*bytes);
-    const std::optional<Slots> words =
-        firstWords(platform::asUtf8(*bytes, list.encoding), bytes->size() <= listReadLimit);
-    if (!words) return std::nullopt;
-    list.words = *words;
-    if (list.encoding != platform::Encoding::gbk) {
-        list.written = *words;
-        for (auto& word : list.words) word = platform::gbkFromUtf8(word);
-    }
-    return list;
+    return bytes ? readFrom(*bytes) : std::nullopt;
 }
 
 // The words read fill the slots; missing words leave a slot as it was.
@@ -125,9 +118,19 @@ void listAccounts() {
     std::_Exit(3);
 }
 
+// A new ID as typed; one longer than the list reader takes is refused, and
+// asked for again, before anything is saved.
+std::string askAccountId(const char* prompt) {
+    for (;;) {
+        std::cout << prompt;
+        std::string id = readWord();
+        if (id.size() <= longestName) return id;
+        std::cerr << "ID过长（最多" << longestName << "字节），请重新输入。" << std::endl;
+    }
+}
+
 void createAccount() {
-    std::cout << "请输入新账户的ID：";
-    catalogue.currentUser = readWord();
+    catalogue.currentUser = askAccountId("请输入新账户的ID：");
     catalogue.AccountList[accountSlots - 1] = catalogue.currentUser;
     catalogue.loginSlot = accountSlots;
     saveAccounts();
@@ -178,44 +181,29 @@ namespace {
 
 const char* const unsaved = "未检测到账户列表文件ID.txt！保存失败。";
 
-std::string listText(const Slots& slots) {
-    std::ostringstream list;
-    for (const auto& slot : slots) list << slot << std::endl;
-    return list.str();
+// The list as a file holds it: one slot a line, in its encoding.
+std::string listBytes(const AccountFile& list) {
+    return platform::fileOfLines({list.written.begin(), list.written.end()}, list.encoding);
 }
 
 // The slots as a list in the encoding of basis, the list they were merged
-// into: a slot that still holds basis's word is written as it was there.
+// into: a slot that still holds basis's word keeps the bytes it had there.
 AccountFile inEncodingOf(const Slots& slots, const AccountFile& basis) {
     AccountFile list{slots, basis.encoding, {}};
-    if (basis.encoding == platform::Encoding::gbk) return list;
     for (int slot = 0; slot < accountSlots; ++slot)
-        list.written[slot] =
-            slots[slot] == basis.words[slot] ? basis.written[slot] : platform::utf8FromGbk(slots[slot]);
+        list.written[slot] = slots[slot] == basis.words[slot] ? basis.written[slot]
+                                                              : platform::encodedFromGbk(slots[slot], basis.encoding);
     return list;
 }
 
 // The default account has no slot: its save makes ID.txt where there is none
 // and leaves one that appeared at any moment of the save as it is.
 const char* createEmptyList() {
-    std::string cause;
-    if (platform::fileState(accountFile) == platform::FileState::missing &&
-        !platform::createFile(accountFile, listText(catalogue.AccountList), cause) &&
-        platform::fileState(accountFile) == platform::FileState::missing)
-        return unsaved;
-    return nullptr;
-}
-
-// The list as a later read of it will find it: an empty slot is an empty
-// line, which the read skips, so the words after it move up a slot.
-AccountFile asReadBack(const AccountFile& saved) {
-    AccountFile list{{}, saved.encoding, {}};
-    for (int slot = 0, at = 0; slot < accountSlots; ++slot) {
-        if (saved.words[slot].empty()) continue;
-        list.words[at] = saved.words[slot];
-        list.written[at++] = saved.written[slot];
-    }
-    return list;
+    const AccountFile empty{catalogue.AccountList, platform::Encoding::gbk, catalogue.AccountList};
+    if (platform::createFile(accountFile, listBytes(empty)) ||
+        platform::fileState(accountFile) != platform::FileState::missing)
+        return nullptr;
+    return unsaved;
 }
 
 // What to save when another bookstore saved ID.txt since this one read it:
@@ -239,26 +227,37 @@ void sayWaiting() {
     std::cerr << "账户列表ID.txt正由另一程序保存，正在等待其完成。" << std::endl;
 }
 
+// Another program may make ID.txt between two steps of a save that found
+// none; each time, the save starts again on that file, under its lock.
+constexpr int savesStartedAgain = 10;
+
 // The save itself, under the lock on ID.txt; the reason it failed, or none.
 const char* saveUnderLock() {
     if (listUnreadable) return unsaved;
-    const platform::FileLock lock(accountFile, sayWaiting);
-    if (!lock.allowsSave()) return unsaved;
-    if (!listOnFile) return createEmptyList();
-    // A list that can no longer be read is never overwritten; one that is
-    // gone is made again, in the encoding it had.
-    const std::optional<AccountFile> now = readList();
-    if (!now && platform::fileState(accountFile) != platform::FileState::missing) return unsaved;
-    Slots merged;
-    if (const char* refusal = mergeWith(now ? now->words : listOnFile->words, merged)) return refusal;
-    const AccountFile saved = inEncodingOf(merged, now ? *now : *listOnFile);
-    const bool gbk = saved.encoding == platform::Encoding::gbk;
-    std::string cause;
-    if (!platform::replaceFile(accountFile, listText(gbk ? saved.words : saved.written), cause, saved.encoding))
-        return unsaved;
-    catalogue.AccountList = merged;
-    listOnFile = asReadBack(saved);
-    return nullptr;
+    for (int start = 0; start < savesStartedAgain; ++start) {
+        const platform::FileLock lock(accountFile, sayWaiting);
+        if (!lock.allowsSave()) return unsaved;
+        if (!listOnFile) return createEmptyList();
+        // A list that can no longer be read is never overwritten; one that is
+        // gone is made again, in the encoding it had.
+        const std::optional<AccountFile> now = readList();
+        if (!now && platform::fileState(accountFile) != platform::FileState::missing) return unsaved;
+        if (now && lock.state() == platform::LockState::missing) continue;  // made meanwhile: its lock first
+        Slots merged;
+        if (const char* refusal = mergeWith(now ? now->words : listOnFile->words, merged)) return refusal;
+        const std::string bytes = listBytes(inEncodingOf(merged, now ? *now : *listOnFile));
+        // Never a list that the next read could not read.
+        const std::optional<AccountFile> readBack = readFrom(bytes);
+        if (!readBack) return unsaved;
+        const platform::Status saved =
+            now ? platform::replaceFile(accountFile, bytes) : platform::createFile(accountFile, bytes);
+        if (saved.kind == platform::Status::Kind::exists) continue;  // another made it first: read it, under its lock
+        if (!saved) return unsaved;
+        catalogue.AccountList = merged;
+        listOnFile = readBack;
+        return nullptr;
+    }
+    return unsaved;
 }
 
 }  // namespace
@@ -268,8 +267,7 @@ void saveAccounts() {
 }
 
 void changeAccountId() {
-    std::cout << "输入目标ID：";
-    catalogue.currentUser = readWord();
+    catalogue.currentUser = askAccountId("输入目标ID：");
     if (catalogue.loginSlot) catalogue.AccountList[*catalogue.loginSlot - 1] = catalogue.currentUser;
     saveAccounts();
     std::cout << "更改成功！当前ID为" << catalogue.currentUser << std::endl;

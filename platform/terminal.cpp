@@ -1,5 +1,9 @@
 // The parts of the terminal that are the same on every platform; each
 // platform supplies what differs (terminal_parts.h).
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "terminal.h"
@@ -28,6 +32,18 @@ void endPromptLine() {
     if (ended || !inputEndedAtTerminal() || !outputIsTerminal()) return;
     std::cout << std::endl;
     ended = true;
+}
+
+void checkOutputAtExit() {
+    std::cout.flush();
+    if (!std::cout.fail() && std::fflush(stdout) == 0) return;
+    // The failed write's reason is gone: one more byte asks the system again.
+    std::cout.clear();
+    errno = 0;
+    const bool failedAgain = std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0;
+    const char* reason = failedAgain && errno != 0 ? std::strerror(errno) : "Input/output error";
+    std::cerr << "无法写入标准输出（" << reason << "）。" << std::endl;
+    std::_Exit(1);
 }
 
 }  // namespace platform

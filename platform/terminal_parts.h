@@ -19,4 +19,10 @@ void waitForKey();
 // The user ended the input at the terminal (Ctrl-D on an empty line).
 bool inputEndedAtTerminal();
 
+// At the program's end, once everything else is done: where standard output
+// could not be written, says why on the error stream and ends with status 1,
+// as other tools do. Each platform's init hands it to atexit first, so that
+// it runs last.
+void checkOutputAtExit();
+
 }  // namespace platform

@@ -52,6 +52,90 @@ bool startsWith(std::string_view bytes, std::string_view mark) { return bytes.su
 
 }  // namespace
 
+std::string_view markOf(Encoding encoding) {
+    switch (encoding) {
+    case Encoding::utf8WithMark: return "\xEF\xBB\xBF";
+    case Encoding::utf16le: return "\xFF\xFE";
+    case Encoding::utf16be: return "\xFE\xFF";
+    case Encoding::gbk:
+    case Encoding::utf8: break;
+    }
+    return "";
+}
+
+std::string inEncoding(std::string_view utf8, Encoding encoding) {
+    return std::string(markOf(encoding)) + encodedAs(utf8, encoding);
+}
+
+std::string textFile(std::string_view text, Encoding encoding) {
+    std::string lines;
+    lines.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n')
+            lines += lineEnd();
+        else
+            lines += c;
+    }
+    return inEncoding(lines, encoding);
+}
+
+namespace {
+
+bool isBlank(unsigned unit) { return unit == ' ' || (unit >= '\t' && unit <= '\r'); }
+
+bool isUtf16(Encoding encoding) { return encoding == Encoding::utf16le || encoding == Encoding::utf16be; }
+
+// Whether the unit (a byte, or a UTF-16 unit) at the start of text is a blank.
+bool blankAt(std::string_view text, Encoding encoding) {
+    if (!isUtf16(encoding)) return isBlank(static_cast<unsigned char>(text[0]));
+    const auto first = static_cast<unsigned char>(text[0]), second = static_cast<unsigned char>(text[1]);
+    return isBlank(encoding == Encoding::utf16be ? first << 8 | second : second << 8 | first);
+}
+
+}  // namespace
+
+std::vector<std::string> wordsOf(std::string_view bytes, Encoding encoding, size_t most) {
+    const std::string_view mark = markOf(encoding);
+    if (bytes.substr(0, mark.size()) == mark) bytes.remove_prefix(mark.size());
+    const size_t unit = isUtf16(encoding) ? 2 : 1;
+    const std::string_view odd = bytes.substr(bytes.size() - bytes.size() % unit);
+    bytes.remove_suffix(odd.size());
+    std::vector<std::string> words;
+    size_t at = 0;
+    for (;;) {
+        while (at < bytes.size() && blankAt(bytes.substr(at), encoding)) at += unit;
+        if (at == bytes.size() || words.size() == most) break;
+        const size_t start = at;
+        while (at < bytes.size() && !blankAt(bytes.substr(at), encoding)) at += unit;
+        words.emplace_back(bytes.substr(start, at - start));
+    }
+    if (!odd.empty() && at == bytes.size()) {
+        if (words.empty()) words.emplace_back();
+        words.back() += odd;
+    }
+    return words;
+}
+
+std::string fileOfLines(const std::vector<std::string>& words, Encoding encoding) {
+    const size_t unit = isUtf16(encoding) ? 2 : 1;
+    const std::string end = encodedAs(lineEnd(), encoding);
+    std::string file(markOf(encoding)), odd;
+    for (const auto& word : words) {
+        const size_t whole = word.size() - word.size() % unit;
+        file += word.substr(0, whole) + end;
+        odd += word.substr(whole);
+    }
+    return file + odd;
+}
+
+std::string gbkFrom(std::string_view word, Encoding encoding) {
+    return encoding == Encoding::gbk ? std::string(word) : gbkFromUtf8(asUtf8(word, encoding));
+}
+
+std::string encodedFromGbk(std::string_view gbk, Encoding encoding) {
+    return encoding == Encoding::gbk ? std::string(gbk) : encodedAs(utf8FromGbk(gbk), encoding);
+}
+
 Encoding encodingOf(std::string_view bytes) {
     if (startsWith(bytes, "\xEF\xBB\xBF")) return Encoding::utf8WithMark;
     if (startsWith(bytes, "\xFF\xFE")) return Encoding::utf16le;

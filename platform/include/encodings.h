@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -27,6 +28,37 @@ std::string asUtf8(std::string_view bytes, Encoding encoding);
 // UTF-8 text in encoding, with the mark where it has one; for GBK, the text
 // is GBK already and given as it is.
 std::string inEncoding(std::string_view utf8, Encoding encoding);
+
+// The same without the mark, for a piece of such a file.
+std::string encodedAs(std::string_view utf8, Encoding encoding);
+
+// The byte-order mark a file in encoding starts with (none for GBK and UTF-8).
+std::string_view markOf(Encoding encoding);
+
+// How a text file ends its lines on this platform: "\n"; CR LF on Windows.
+std::string_view lineEnd();
+
+// text, its lines ended with "\n" (GBK, or UTF-8 for the other encodings),
+// as this platform writes it to a text file in encoding: its lines ended as
+// lineEnd says, then in encoding with its mark.
+std::string textFile(std::string_view text, Encoding encoding = Encoding::gbk);
+
+// The words of a file's bytes in encoding, as formatted extraction reads
+// them: runs between blanks (space, tab, line ends, vertical tab, form
+// feed), at most most of them, the mark left out. Each is the bytes that
+// hold it in the file, so that a word can be written back as it was, whatever
+// it holds (a lone UTF-16 surrogate, say). An odd last byte of UTF-16, which
+// cannot stand inside a line, belongs to the last word before it.
+std::vector<std::string> wordsOf(std::string_view bytes, Encoding encoding, size_t most);
+
+// Words, each as wordsOf gives it, as a file in encoding of one word a line:
+// the mark, each word and this platform's line end; a word's odd last byte
+// goes last in the file, where wordsOf finds it again.
+std::string fileOfLines(const std::vector<std::string>& words, Encoding encoding);
+
+// A word between GBK and encoding; for GBK, given as it is.
+std::string gbkFrom(std::string_view word, Encoding encoding);
+std::string encodedFromGbk(std::string_view gbk, Encoding encoding);
 
 // Between UTF-8 and GBK. A character GBK lacks becomes "?": such a form is
 // for showing only, never for saving.

@@ -12,11 +12,21 @@
 
 namespace platform {
 
-// Saves text as the whole content of the file called name, as a careful
+// What came of a call that can fail: done, or the kind of failure and the
+// system's reason for it, in its words.
+struct Status {
+    enum class Kind { done, exists, failed };
+    Kind kind = Kind::done;
+    std::string reason;
+
+    explicit operator bool() const { return kind == Kind::done; }
+};
+
+// Saves bytes as the whole content of the file called name, as a careful
 // editor saves: the save succeeds where the shell's "> name" would and fails
 // where that would (a read-only file, a folder, a link loop, a link or file
-// the kernel protects). On failure, cause holds the system's reason and no
-// temporary file is left. Every step is decided by what the save holds open
+// the kernel protects). On failure, the status gives the system's reason and
+// no temporary file is left. Every step is decided by what the save holds open
 // (the folder, the file), never by a name looked at earlier, since another
 // program may act between any two steps.
 //
@@ -58,8 +68,7 @@ namespace platform {
 //   program.
 // Windows:
 // - The name is given to the system as UTF-16, so it is the same under any
-//   code page. Each "\n" of text is written as CR LF, as in a Windows text
-//   file.
+//   code page.
 // - A replaced file keeps its DACL, owner, attributes and alternate streams
 //   (ReplaceFileW); where that cannot be done, the new file is moved over it
 //   with the old attributes, given only in the last step before the move, so
@@ -79,13 +88,12 @@ namespace platform {
 //   file is written in place: the page keeps the folder in the browser's
 //   storage only between two reads, never in the middle of a save.
 //
-// text is GBK; for a list kept in an encoding of Unicode (as), it is UTF-8
-// and written in that encoding, after the line ends are the platform's.
-bool replaceFile(const std::string& name, const std::string& text, std::string& cause, Encoding as = Encoding::gbk);
+// bytes are written as they are: a text file's are textFile's (encodings.h).
+Status replaceFile(const std::string& name, const std::string& bytes);
 
 // The same, for a file that is not there yet: where anything is there under
-// name, nothing is written, and cause says the file exists.
-bool createFile(const std::string& name, const std::string& text, std::string& cause);
+// name, nothing is written, and the status is exists.
+Status createFile(const std::string& name, const std::string& bytes);
 
 // A lock on the file called name itself (the file a link leads to), for a
 // program that reads the file, changes it and saves it back, so that two of
@@ -103,10 +111,10 @@ bool createFile(const std::string& name, const std::string& text, std::string& c
 //
 // POSIX: a write lock on the whole file (an open file description lock
 //   where the system has them, so that closing another descriptor of the
-//   file keeps it). The file is opened for writing to be locked. A read lock
-//   that someone who may merely read the file put on it holds nothing back:
-//   the save goes on without the lock. A FIFO or a device has nothing to
-//   lock.
+//   file keeps it). The file is opened for writing to be locked. Any lock in
+//   its way is waited for, a read lock too, which whoever may read the file
+//   can take: a reader can delay a save for the patience, never let two
+//   writers past each other. A FIFO or a device has nothing to lock.
 // Windows: a byte-range lock beyond the end of the file, which nobody's
 //   reads or writes meet, on a handle opened for writing; it holds across a
 //   network share and whatever the spelling of the name. The system lets a
@@ -118,7 +126,8 @@ inline constexpr int lockPatienceSeconds = 10;
 
 enum class LockState {
     held,           // the lock is ours
-    nothingToLock,  // no file there yet (or one that is not a regular file)
+    missing,        // no file there yet: a save makes it with createFile
+    nothingToLock,  // a file that takes no lock (a FIFO, a device)
     busy,           // another program held it past the patience
     refused,        // the file cannot be opened for writing
 };
@@ -132,7 +141,7 @@ public:
 
     LockState state() const { return state_; }
     // Whether a save may go on: the lock is held or there is nothing to lock.
-    bool allowsSave() const { return state_ == LockState::held || state_ == LockState::nothingToLock; }
+    bool allowsSave() const { return state_ != LockState::busy && state_ != LockState::refused; }
 
 private:
     std::intptr_t handle_;
@@ -143,7 +152,8 @@ private:
 //
 // POSIX: missing when nothing is there, or a link to nothing; unreadable
 //   when it cannot be opened for reading (no permission, a link loop) or is
-//   a folder. A FIFO is readable and its open does not wait.
+//   a folder. A FIFO is readable where it gives bytes within a second, and
+//   unreadable where it gives none: a read never waits in silence.
 // Windows: missing when neither the file nor its folder exists; unreadable
 //   when it cannot be opened for reading (held without sharing for longer
 //   than a replacement takes, no access, a link to nothing) or is a folder.

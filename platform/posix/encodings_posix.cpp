@@ -47,17 +47,6 @@ const char* charsetOf(Encoding encoding) {
     return "UTF-8";
 }
 
-std::string_view markOf(Encoding encoding) {
-    switch (encoding) {
-    case Encoding::utf8WithMark: return "\xEF\xBB\xBF";
-    case Encoding::utf16le: return "\xFF\xFE";
-    case Encoding::utf16be: return "\xFE\xFF";
-    case Encoding::gbk:
-    case Encoding::utf8: break;
-    }
-    return "";
-}
-
 // Every GBK pair, by its character's UTF-8 form; made once, from the decoder.
 const std::unordered_map<std::string, std::string>& gbkTable() {
     static const auto table = [] {
@@ -97,12 +86,13 @@ std::string asUtf8(std::string_view bytes, Encoding encoding) {
     return convert("UTF-8", charsetOf(encoding), bytes).value_or("");
 }
 
-std::string inEncoding(std::string_view utf8, Encoding encoding) {
-    if (encoding == Encoding::gbk || encoding == Encoding::utf8) return std::string(utf8);
-    const std::string_view mark = markOf(encoding);
-    if (encoding == Encoding::utf8WithMark) return std::string(mark) + std::string(utf8);
-    return std::string(mark) + convert(charsetOf(encoding), "UTF-8", utf8).value_or("");
+std::string encodedAs(std::string_view utf8, Encoding encoding) {
+    if (encoding == Encoding::gbk || encoding == Encoding::utf8 || encoding == Encoding::utf8WithMark)
+        return std::string(utf8);
+    return convert(charsetOf(encoding), "UTF-8", utf8).value_or("");
 }
+
+std::string_view lineEnd() { return "\n"; }
 
 std::string gbkFromUtf8(std::string_view utf8) {
     if (auto gbk = convert("GBK", "UTF-8", utf8)) return *gbk;

@@ -10,6 +10,7 @@
 // part. Elsewhere the file is written in place, with the space reserved
 // first.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -408,30 +409,42 @@ bool save(const std::string& path, const std::string& bytes, bool exclusive) {
     return saveExisting(folder.get(), path, base, bytes);
 }
 
-bool saveOrSayWhy(const std::string& name, const std::string& text, std::string& cause, bool exclusive) {
-    if (save(nativeName(name), text, exclusive)) return true;
-    cause = std::strerror(errno);
-    return false;
+Status saveOrSayWhy(const std::string& name, const std::string& bytes, bool exclusive) {
+    if (save(nativeName(name), bytes, exclusive)) return {};
+    return {errno == EEXIST && exclusive ? Status::Kind::exists : Status::Kind::failed, std::strerror(errno)};
 }
 
 }  // namespace
 
-bool replaceFile(const std::string& name, const std::string& text, std::string& cause, Encoding as) {
-    return saveOrSayWhy(name, inEncoding(text, as), cause, false);
+Status replaceFile(const std::string& name, const std::string& bytes) { return saveOrSayWhy(name, bytes, false); }
+
+Status createFile(const std::string& name, const std::string& bytes) { return saveOrSayWhy(name, bytes, true); }
+
+namespace {
+
+// How long a FIFO may take to give its first bytes before it counts as
+// unreadable: a read is never left waiting in silence for a writer.
+constexpr int fifoPatienceMilliseconds = 1000;
+
+bool givesBytesSoon(int fd) {
+    struct pollfd readable {};
+    readable.fd = fd;
+    readable.events = POLLIN;
+    int ready;
+    do ready = poll(&readable, 1, fifoPatienceMilliseconds);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0 && (readable.revents & POLLIN);
 }
 
-bool createFile(const std::string& name, const std::string& text, std::string& cause) {
-    return saveOrSayWhy(name, text, cause, true);
-}
+}  // namespace
 
 FileState fileState(const std::string& name) {
     // Without waiting: a FIFO opens for reading at once.
-    const int fd = open(nativeName(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT ? FileState::missing : FileState::unreadable;
+    const Descriptor file(open(nativeName(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file) return errno == ENOENT ? FileState::missing : FileState::unreadable;
     struct stat kind;
-    const bool folder = fstat(fd, &kind) != 0 || S_ISDIR(kind.st_mode);
-    close(fd);
-    return folder ? FileState::unreadable : FileState::readable;
+    if (fstat(file.get(), &kind) != 0 || S_ISDIR(kind.st_mode)) return FileState::unreadable;
+    return !S_ISFIFO(kind.st_mode) || givesBytesSoon(file.get()) ? FileState::readable : FileState::unreadable;
 }
 
 namespace {
@@ -440,26 +453,21 @@ namespace {
 // program opens and closes on the same file; older systems have only the
 // process's own record locks.
 #ifdef F_OFD_SETLK
-constexpr int setLock = F_OFD_SETLK, getLock = F_OFD_GETLK;
+constexpr int setLock = F_OFD_SETLK;
 #else
-constexpr int setLock = F_SETLK, getLock = F_GETLK;
+constexpr int setLock = F_SETLK;
 #endif
 
 enum class Take { taken, busy, unlocked };
 
-// A write lock on the whole file, tried once. A read lock in the way is an
-// outsider's (these programs take none): the save goes on without the lock.
+// A write lock on the whole file, tried once. Any lock in the way, a
+// reader's too, is waited for.
 Take tryLock(int fd) {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
     if (fcntl(fd, setLock, &whole) == 0) return Take::taken;
-    if (errno != EAGAIN && errno != EACCES) return Take::unlocked;  // a file system without locks
-    struct flock holder {};
-    holder.l_type = F_WRLCK;
-    holder.l_whence = SEEK_SET;
-    if (fcntl(fd, getLock, &holder) == 0 && holder.l_type == F_RDLCK) return Take::unlocked;
-    return Take::busy;
+    return errno == EAGAIN || errno == EACCES ? Take::busy : Take::unlocked;  // a file system without locks
 }
 
 // Whether the name still leads to the file fd holds: a save may have
@@ -484,7 +492,9 @@ FileLock::FileLock(const std::string& name, const std::function<void()>& whileWa
         Descriptor file(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         struct stat kind;
         if (!file) {
-            state_ = errno == ENOENT || errno == ENXIO ? LockState::nothingToLock : LockState::refused;
+            state_ = errno == ENOENT  ? LockState::missing
+                     : errno == ENXIO ? LockState::nothingToLock  // a FIFO without a reader
+                                      : LockState::refused;
             return;
         }
         if (fstat(file.get(), &kind) != 0 || !S_ISREG(kind.st_mode)) {

@@ -65,6 +65,7 @@ void restoreStreams() {
 }  // namespace
 
 void init() {
+    std::atexit(checkOutputAtExit);
     user = userCharset();
     useCharacterLocale();
     terminal = Recoder::available(Charset::gbk) && Recoder::available(Charset::utf8) ? user : Charset::gbk;

@@ -107,6 +107,7 @@ void flushStreams() {
 }  // namespace
 
 void init() {
+    std::atexit(checkOutputAtExit);
     umask(022);  // the file system starts with none that lets a file be read
     std::setlocale(LC_CTYPE, "C.UTF-8");
     attach(std::cout, out, 1);

@@ -61,17 +61,12 @@ std::string asUtf8(std::string_view bytes, Encoding encoding) {
     return utf8FromWide(wide);
 }
 
-std::string inEncoding(std::string_view utf8, Encoding encoding) {
-    switch (encoding) {
-    case Encoding::gbk:
-    case Encoding::utf8: return std::string(utf8);
-    case Encoding::utf8WithMark: return "\xEF\xBB\xBF" + std::string(utf8);
-    case Encoding::utf16le:
-    case Encoding::utf16be: break;
-    }
-    const bool bigEndian = encoding == Encoding::utf16be;
-    return utf16FromWide(std::wstring(1, L'\xFEFF') + wideFromUtf8(utf8), bigEndian);
+std::string encodedAs(std::string_view utf8, Encoding encoding) {
+    if (encoding != Encoding::utf16le && encoding != Encoding::utf16be) return std::string(utf8);
+    return utf16FromWide(wideFromUtf8(utf8), encoding == Encoding::utf16be);
 }
+
+std::string_view lineEnd() { return "\r\n"; }
 
 // A character beyond the basic plane takes two UTF-16 units, which code page
 // 936 would turn into two "?": it is one character, so one "?".

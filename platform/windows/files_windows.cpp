@@ -40,17 +40,6 @@ public:
 // Opened so as not to stand in anyone else's way.
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// A Windows text file: every line ends in CR LF.
-std::string withCrLf(const std::string& text) {
-    std::string file;
-    file.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n') file += '\r';
-        file += c;
-    }
-    return file;
-}
-
 // The system's reason, in English so that it reads the same in a GBK text.
 std::string reason(DWORD error) {
     wchar_t* text = nullptr;
@@ -227,23 +216,19 @@ bool save(const std::wstring& target, const std::string& bytes, bool exclusive) 
     return file != INVALID_HANDLE_VALUE && writeInPlace(file, bytes);
 }
 
-bool saveOrSayWhy(const std::string& name, const std::string& text, std::string& cause, bool exclusive,
-                  Encoding as = Encoding::gbk) {
+Status saveOrSayWhy(const std::string& name, const std::string& bytes, bool exclusive) {
     SaveInProgress saving;
-    if (save(wideFromGbk(name), inEncoding(withCrLf(text), as), exclusive)) return true;
-    cause = reason(GetLastError());
-    return false;
+    if (save(wideFromGbk(name), bytes, exclusive)) return {};
+    const DWORD error = GetLastError();
+    const bool exists = exclusive && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
+    return {exists ? Status::Kind::exists : Status::Kind::failed, reason(error)};
 }
 
 }  // namespace
 
-bool replaceFile(const std::string& name, const std::string& text, std::string& cause, Encoding as) {
-    return saveOrSayWhy(name, text, cause, false, as);
-}
+Status replaceFile(const std::string& name, const std::string& bytes) { return saveOrSayWhy(name, bytes, false); }
 
-bool createFile(const std::string& name, const std::string& text, std::string& cause) {
-    return saveOrSayWhy(name, text, cause, true);
-}
+Status createFile(const std::string& name, const std::string& bytes) { return saveOrSayWhy(name, bytes, true); }
 
 FileState fileState(const std::string& name) {
     const std::wstring path = wideFromGbk(name);
@@ -303,7 +288,7 @@ FileLock::FileLock(const std::string& name, const std::function<void()>& whileWa
             CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         const DWORD error = GetLastError();
         if (file == INVALID_HANDLE_VALUE && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
-            state_ = LockState::nothingToLock;
+            state_ = LockState::missing;
             return;
         }
         if (file == INVALID_HANDLE_VALUE && error != ERROR_SHARING_VIOLATION) {

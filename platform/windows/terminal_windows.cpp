@@ -124,6 +124,7 @@ void waitForKey() {
 }
 
 void init() {
+    std::atexit(checkOutputAtExit);
     if (isConsole(STD_OUTPUT_HANDLE)) {
         originalOut = std::cout.rdbuf(&out.emplace(STD_OUTPUT_HANDLE));
     }

@@ -126,7 +126,7 @@ RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::
     if (pid == 0) {
         if (chdir(scratch.dir().c_str()) != 0) _exit(126);
         redirect(in, O_RDONLY, STDIN_FILENO);
-        redirect(out, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+        redirect(options.outputTo.value_or(out), O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
         if (options.oneScreen) {
             if (dup2(STDOUT_FILENO, STDERR_FILENO) < 0) _exit(126);
         } else {
@@ -169,7 +169,7 @@ RunResult runProgram(const std::string& exe, const Scratch& scratch, const std::
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    result.out = slurp(out);
+    result.out = options.outputTo ? "" : slurp(out);
     result.err = options.oneScreen ? "" : slurp(err);
     return result;
 }

@@ -92,6 +92,9 @@ struct RunOptions {
     std::optional<std::chrono::milliseconds> signalAfter = std::nullopt;
     int signal = SIGINT;
     std::chrono::milliseconds timeLimit = std::chrono::seconds(20);
+    // Standard output to this file instead (a device such as /dev/full);
+    // the result's out is then empty.
+    std::optional<std::filesystem::path> outputTo = std::nullopt;
     // Both streams into one file, as a person sees them on one screen: the
     // result's out holds it. std::cerr is tied to std::cout, so the order is
     // the program's own.

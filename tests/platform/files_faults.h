@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 // The name the file system keeps for a GBK name.
 fs::path onDisk(const std::string& gbkName);
-// text as the save writes it into a file.
-std::string asWritten(const std::string& text);
 // Which file a path names now: a file replaced through a new one is another.
 std::uint64_t identity(const fs::path& path);
 // Whether the platform replaces a file through a new one where that keeps

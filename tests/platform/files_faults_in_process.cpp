@@ -27,7 +27,9 @@ std::optional<Outcome> save(const fs::path& folder, const std::string& name, con
     if (sizeLimit) return std::nullopt;
     WorkingIn working(folder);
     Outcome outcome;
-    outcome.saved = platform::replaceFile(name, text, outcome.cause);
+    const platform::Status saved = platform::replaceFile(name, platform::textFile(text));
+    outcome.saved = static_cast<bool>(saved);
+    outcome.cause = saved.reason;
     return outcome;
 }
 

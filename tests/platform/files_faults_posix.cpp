@@ -88,8 +88,6 @@ fs::path onDisk(const std::string& gbkName) {
     return testing_support::recode(gbkName, "GBK", "UTF-8").value_or(gbkName);
 }
 
-std::string asWritten(const std::string& text) { return text; }
-
 std::uint64_t identity(const fs::path& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) return 0;
@@ -136,8 +134,8 @@ std::optional<Outcome> save(const fs::path& folder, const std::string& name, con
     const std::string answer = inChild(
         folder,
         [&] {
-            std::string cause;
-            return (platform::replaceFile(name, text, cause) ? "1" : "0") + cause;
+            const platform::Status saved = platform::replaceFile(name, platform::textFile(text));
+            return (saved ? "1" : "0") + saved.reason;
         },
         sizeLimit);
     return Outcome{answer[0] == '1', answer.substr(1)};
@@ -360,11 +358,13 @@ HeldElsewhere::HeldElsewhere(const fs::path& folder, const std::string& name,
 Taken holdAsReader(const std::string& name) {
     const int folder = open(".", O_RDONLY | O_DIRECTORY);
     const int file = open(name.c_str(), O_RDONLY);
-    struct flock whole {};
-    whole.l_type = F_RDLCK;
-    whole.l_whence = SEEK_SET;
+    struct flock oneByte {};  // far from the start: enough to stand in a whole-file lock's way
+    oneByte.l_type = F_RDLCK;
+    oneByte.l_whence = SEEK_SET;
+    oneByte.l_start = 1000;
+    oneByte.l_len = 1;
     const bool held = folder >= 0 && file >= 0 && flock(folder, LOCK_EX) == 0 && flock(file, LOCK_EX) == 0 &&
-                      fcntl(file, F_OFD_SETLK, &whole) == 0;
+                      fcntl(file, F_OFD_SETLK, &oneByte) == 0;
     return held ? std::make_shared<int>(0) : nullptr;  // the descriptors stay open while this program runs
 }
 

@@ -14,8 +14,6 @@ namespace files_faults {
 // The web platform names files in UTF-8.
 fs::path onDisk(const std::string& gbkName) { return platform::utf8FromGbk(gbkName); }
 
-std::string asWritten(const std::string& text) { return text; }
-
 std::uint64_t identity(const fs::path& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) return 0;

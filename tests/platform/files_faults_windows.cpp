@@ -22,15 +22,6 @@ std::vector<std::pair<std::wstring, std::wstring>> drives;
 
 fs::path onDisk(const std::string& gbkName) { return platform::wideFromGbk(gbkName); }
 
-std::string asWritten(const std::string& text) {
-    std::string file;
-    for (char c : text) {
-        if (c == '\n') file += '\r';
-        file += c;
-    }
-    return file;
-}
-
 std::uint64_t identity(const fs::path& path) {
     const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -37,7 +37,7 @@ public:
     fs::path operator/(const std::string& gbkName) const { return path() / onDisk(gbkName); }
     // A file of the saver's, as a save would have written it.
     void write(const std::string& name, const std::string& text) const {
-        std::ofstream(*this / name, std::ios::binary) << asWritten(text);
+        std::ofstream(*this / name, std::ios::binary) << platform::textFile(text);
         handToSaver(*this / name);
     }
     // Every name in the folder, with the text of each regular file (a link
@@ -104,7 +104,7 @@ TEST_P(SavingAFile, KeepsTheContract) {
     }
     std::map<fs::path, std::string> expected;
     for (const auto& [name, text] : c.after)
-        expected[onDisk(name)] = text == "->" || text == "/" ? text : asWritten(text);
+        expected[onDisk(name)] = text == "->" || text == "/" ? text : platform::textFile(text);
     EXPECT_EQ(folder.contents(), expected);
     if (c.check) c.check(folder);
 }
@@ -311,8 +311,9 @@ const StateCase looks[] = {
     {"ALinkLoopIsUnreadable",
      [](const Folder& folder) { return makeLink(folder / "f.txt", "g.txt") && makeLink(folder / "g.txt", "f.txt"); },
      FileState::unreadable},
-    {"AFifoIsReadableWithoutWaiting", [](const Folder& folder) { return makeFifo(folder / "f.txt"); },
-     FileState::readable},
+    // Its open would wait for a writer that may never come.
+    {"AFifoWithoutAWriterIsUnreadable", [](const Folder& folder) { return makeFifo(folder / "f.txt"); },
+     FileState::unreadable},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LookingAtAFile, ::testing::ValuesIn(looks),
@@ -343,7 +344,7 @@ TEST_P(SavingWhileAnotherActs, KeepsWhatTheOtherMade) {
     if (!outcome) GTEST_SKIP() << "this platform cannot hold a save in the middle";
     EXPECT_EQ(outcome->saved, c.saved) << outcome->cause;
     std::map<fs::path, std::string> expected;
-    for (const auto& [name, text] : c.after) expected[onDisk(name)] = asWritten(text);
+    for (const auto& [name, text] : c.after) expected[onDisk(name)] = platform::textFile(text);
     EXPECT_EQ(folder.contents(), expected);
 }
 
@@ -435,7 +436,9 @@ const LockCase locks[] = {
          return hardLink(folder / "a/ID.txt", folder / "b/ID.txt");
      },
      "a/ID.txt", "b/ID.txt", true},
-    {"CannotBeHeldBackByAReader", list(), "ID.txt", "ID.txt", false, true},
+    // Whoever may read the list can lock it: that delays a save, never lets
+    // two writers past each other.
+    {"WaitsForAReadersLock", list(), "ID.txt", "ID.txt", true, true},
     {"IsOnTheListWhateverSpellingOfItsFolder", list(), "ID.txt", "ID.txt", true, false, true},
 };
 
@@ -458,12 +461,12 @@ TEST(FileLock, GivesUpOnAHolderThatNeverLetsGo) {
     EXPECT_GE(waited, std::chrono::seconds(platform::lockPatienceSeconds));
 }
 
-// With no list there is nothing to lock: the save goes on, and a list that
-// appears meanwhile is kept by the save's exclusive creation.
-TEST(FileLock, FindsNothingToLockWithoutAList) {
+// With no list there is nothing to lock: the save makes the list
+// exclusively, so that a list that appears meanwhile is kept.
+TEST(FileLock, FindsTheListMissing) {
     Folder folder;
     const platform::FileLock lock((folder.path() / "ID.txt").string(), [] { ADD_FAILURE() << "waited"; });
-    EXPECT_EQ(lock.state(), platform::LockState::nothingToLock);
+    EXPECT_EQ(lock.state(), platform::LockState::missing);
     EXPECT_TRUE(lock.allowsSave());
 }
 

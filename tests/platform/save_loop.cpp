@@ -9,10 +9,10 @@
 int main() {
     platform::init();
     const std::string text(1 << 20, 'x');
-    std::string cause;
-    if (!platform::replaceFile("ID.txt", text, cause)) return 1;
+    if (!platform::replaceFile("ID.txt", text)) return 1;
     std::cout << "saving" << std::endl;  // the first save is done
-    while (platform::replaceFile("ID.txt", text, cause)) {}
-    std::cerr << cause << std::endl;
+    platform::Status saved;
+    while ((saved = platform::replaceFile("ID.txt", text))) {}
+    std::cerr << saved.reason << std::endl;
     return 1;
 }

@@ -7,9 +7,9 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) return 2;
-    std::string cause;
-    const bool saved = std::string(argv[3]) == "create" ? platform::createFile(argv[1], argv[2], cause)
-                                                        : platform::replaceFile(argv[1], argv[2], cause);
-    std::cout << (saved ? "1" : "0") << cause << std::flush;
+    const std::string bytes = platform::textFile(argv[2]);
+    const platform::Status saved =
+        std::string(argv[3]) == "create" ? platform::createFile(argv[1], bytes) : platform::replaceFile(argv[1], bytes);
+    std::cout << (saved ? "1" : "0") << saved.reason << std::flush;
     return 0;
 }

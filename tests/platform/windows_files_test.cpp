@@ -17,6 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// text saved as the programs save a text file, with the system's reason
+// where it fails.
+::testing::AssertionResult save(const char* name, const std::string& text) {
+    const platform::Status saved = platform::replaceFile(name, platform::textFile(text));
+    if (saved) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << saved.reason;
+}
+
 TEST(WideText, GbkAndUtf16Convert) {
     EXPECT_EQ(platform::wideFromGbk("张三 ok"), L"张三 ok");
     EXPECT_EQ(platform::gbkFromWide(L"张三 ok"), "张三 ok");
@@ -39,19 +47,19 @@ private:
 // Attributes: a read-only file is refused as the open-for-output refuses it;
 // any other attribute stays, and a new file is not left hidden.
 TEST_F(InScratchFolder, ReadOnlyFileIsRefusedAndOtherAttributesStay) {
-    std::string cause;
     std::ofstream(fs::path(L"ID.txt")) << "old";
     std::ofstream(fs::path(L"hidden.txt")) << "old";
     ASSERT_TRUE(SetFileAttributesW(L"ID.txt", FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(SetFileAttributesW(L"hidden.txt", FILE_ATTRIBUTE_HIDDEN));
-    EXPECT_FALSE(platform::replaceFile("ID.txt", "new\n", cause));
-    EXPECT_FALSE(cause.empty());
+    const ::testing::AssertionResult refused = save("ID.txt", "new\n");
+    EXPECT_FALSE(refused);
+    EXPECT_NE(std::string(refused.message()), "");
     EXPECT_EQ(read(L"ID.txt"), "old");
     EXPECT_TRUE(GetFileAttributesW(L"ID.txt") & FILE_ATTRIBUTE_READONLY);
-    ASSERT_TRUE(platform::replaceFile("hidden.txt", "new\n", cause)) << cause;
+    ASSERT_TRUE(save("hidden.txt", "new\n"));
     EXPECT_EQ(read(L"hidden.txt"), "new\r\n");
     EXPECT_TRUE(GetFileAttributesW(L"hidden.txt") & FILE_ATTRIBUTE_HIDDEN);
-    ASSERT_TRUE(platform::replaceFile("new.txt", "new\n", cause)) << cause;
+    ASSERT_TRUE(save("new.txt", "new\n"));
     EXPECT_FALSE(GetFileAttributesW(L"new.txt") & FILE_ATTRIBUTE_HIDDEN);
     SetFileAttributesW(L"ID.txt", FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(names().size(), 3u);
@@ -60,18 +68,18 @@ TEST_F(InScratchFolder, ReadOnlyFileIsRefusedAndOtherAttributesStay) {
 // Another program holding the file without sharing it: a moment is waited
 // for, a longer hold is a failure that leaves nothing behind.
 TEST_F(InScratchFolder, FileHeldByAnotherProgramIsWaitedForAMoment) {
-    std::string cause;
     std::ofstream(fs::path(L"ID.txt")) << "old";
     HANDLE held = CreateFileW(L"ID.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(platform::replaceFile("ID.txt", "new\n", cause));
-    EXPECT_FALSE(cause.empty());
+    const ::testing::AssertionResult refused = save("ID.txt", "new\n");
+    EXPECT_FALSE(refused);
+    EXPECT_NE(std::string(refused.message()), "");
     EXPECT_EQ(names().size(), 1u);
     std::thread release([held] {
         Sleep(200);
         CloseHandle(held);
     });
-    EXPECT_TRUE(platform::replaceFile("ID.txt", "new\n", cause)) << cause;
+    EXPECT_TRUE(save("ID.txt", "new\n"));
     release.join();
     EXPECT_EQ(read(L"ID.txt"), "new\r\n");
     EXPECT_EQ(names().size(), 1u);
@@ -80,12 +88,11 @@ TEST_F(InScratchFolder, FileHeldByAnotherProgramIsWaitedForAMoment) {
 // An editor or a sync client holding the file with read and write sharing
 // but not delete: it cannot be replaced, so it is written in place.
 TEST_F(InScratchFolder, FileHeldWithWriteSharingIsWrittenInPlace) {
-    std::string cause;
     std::ofstream(fs::path(L"ID.txt")) << "old";
     const HANDLE held = CreateFileW(L"ID.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(platform::replaceFile("ID.txt", "new\n", cause)) << cause;
+    EXPECT_TRUE(save("ID.txt", "new\n"));
     CloseHandle(held);
     EXPECT_EQ(read(L"ID.txt"), "new\r\n");
     EXPECT_EQ(names().size(), 1u);
@@ -94,12 +101,10 @@ TEST_F(InScratchFolder, FileHeldWithWriteSharingIsWrittenInPlace) {
 // A login while another program saves the list over and over: the list is
 // there to read at every look, the old one or the new, never none.
 TEST_F(InScratchFolder, AReaderDuringSavesAlwaysFindsTheList) {
-    std::string cause;
-    ASSERT_TRUE(platform::replaceFile("ID.txt", "a\n", cause)) << cause;
+    ASSERT_TRUE(save("ID.txt", "a\n"));
     std::atomic<bool> saving{true};
     std::thread saver([&] {
-        std::string why;
-        for (int round = 0; round < 50; ++round) platform::replaceFile("ID.txt", round % 2 ? "a\n" : "b\n", why);
+        for (int round = 0; round < 50; ++round) save("ID.txt", round % 2 ? "a\n" : "b\n");
         saving = false;
     });
     int looks = 0, found = 0;

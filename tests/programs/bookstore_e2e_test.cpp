@@ -50,6 +50,8 @@ TEST_P(BookstoreSession, MatchesTranscript) {
 }
 
 const std::string sampleLogin = sampleList + hyphens47;  // the sample list, one account chosen
+const std::string tooLong = "ID过长（最多16384字节），请重新输入。\n";
+const std::string longest(16384, 'y');
 
 const SessionCase sessions[] = {
     {"NoAccountFileLogsInTheDefaultAccount", std::nullopt, "0\n", banner() + missing + welcome(admin), 0, std::nullopt},
@@ -70,6 +72,21 @@ const SessionCase sessions[] = {
     {"EndOfInputNamesNoAccount", sampleAccounts, "", banner() + sampleList + onErr(refused), 3, sampleAccounts},
     {"EndOfInputAtNewIdSavesNothing", sampleAccounts, "5\n", banner() + sampleList + "请输入新账户的ID：", 0,
      sampleAccounts},
+    // The list reader takes names of up to 16384 bytes: a longer one would
+    // leave a list that no later login could read.
+    {"NameLongerThanTheListReaderTakesIsAskedForAgain", sampleAccounts, "5\n" + std::string(17000, 'x') + "\ne\n0\n",
+     banner() + sampleList + "请输入新账户的ID：" + onErr(tooLong) +
+         "请输入新账户的ID：新建账户成功并已写入账户列表！您现在拥有所有权限。\n" + hyphens47 + welcome("e"),
+     0, "a\nb\nc\nd\ne\n"},
+    {"ChangedIdLongerThanTheListReaderTakesIsAskedForAgain", sampleAccounts,
+     "2\n8\n" + std::string(16385, 'x') + "\nx\n0\n",
+     banner() + sampleLogin + welcome("b") + "输入目标ID：" + onErr(tooLong) + "输入目标ID：更改成功！当前ID为x\n" +
+         menu("x"),
+     0, "a\nx\nc\nd\n" + marker + "\n"},
+    {"LongestNameIsReadBack", sampleAccounts, "2\n8\n" + longest + "\n9\n2\n0\n",
+     banner() + sampleLogin + welcome("b") + "输入目标ID：更改成功！当前ID为" + longest + "\n" + menu(longest) + "\f" +
+         banner() + accountList({"a", longest, "c", "d", marker}) + hyphens47 + welcome(longest),
+     0, "a\n" + longest + "\nc\nd\n" + marker + "\n"},
     {"ChangeIdOfSlotTwo", sampleAccounts, "2\n8\nx\n0\n",
      banner() + sampleLogin + welcome("b") + "输入目标ID：更改成功！当前ID为x\n" + menu("x"), 0,
      "a\nx\nc\nd\n" + marker + "\n"},

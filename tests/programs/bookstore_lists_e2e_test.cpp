@@ -85,4 +85,24 @@ const ListCase lists[] = {
 INSTANTIATE_TEST_SUITE_P(Lists, EditorsAccountList, ::testing::ValuesIn(lists),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A name the program did not change keeps its bytes, whatever they hold: a
+// lone UTF-16 surrogate, or an odd last byte that no UTF-16 unit takes (which
+// stays last in the file, where the next read finds it again).
+TEST(EditorsAccountList, KeepsTheBytesOfNamesItDidNotChange) {
+    const std::string end = testing_support::programsUnderWine ? std::string("\r\0\n\0", 4) : std::string("\n\0", 2);
+    const std::string loneSurrogate("x\0\0\xD8", 4), oddEnd("e\0Z", 3);
+    const std::string before =
+        utf16leMark + std::string("a\0\n\0", 4) + loneSurrogate + std::string("\n\0c\0\n\0d\0\n\0", 10) + oddEnd;
+    const std::string screen = banner() + accountList({"a", "x?", "c", "d", "e?"}) + hyphens47 + welcome("a") +
+                               "输入目标ID：更改成功！当前ID为老板\n" + menu("老板") + "\f" + banner() +
+                               accountList({"老板", "x?", "c", "d", "e?"}) + hyphens47 + welcome("x?");
+    Scratch scratch;
+    const auto result =
+        expectBookstore([&](const Scratch& s) { s.write("ID.txt", before); }, scratch, "1\n8\n老板\n9\n2\n0\n", screen);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string boss = written(u8"老板", "UTF-16LE");
+    EXPECT_EQ(scratch.read("ID.txt"), utf16leMark + boss + end + loneSurrogate + end + std::string("c\0", 2) + end +
+                                          std::string("d\0", 2) + end + std::string("e\0", 2) + end + "Z");
+}
+
 }  // namespace

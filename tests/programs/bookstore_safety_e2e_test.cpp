@@ -16,6 +16,7 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "bookstore_e2e.h"
 #include "terminal_session.h"
@@ -240,6 +241,16 @@ const SafetyCase carefulSaves[] = {
          return options;
      }(),
      true},
+    // Its open would wait for a writer that may never come: the list cannot
+    // be read, and is never written.
+    {"FifoWithoutAWriterIsNotWaitedForNorWritten",
+     [](const Scratch& scratch) { ASSERT_EQ(mkfifo(scratch.pathOf("ID.txt").c_str(), 0644), 0); },
+     "8\nbob\n0\n",
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved,
+     1,
+     {{"ID.txt", ""}},
+     {},
+     true},
     {"LinkLoopIsNeverReplaced",
      [](const Scratch& scratch) {
          fs::create_symlink("x", scratch.dir() / "ID.txt");
@@ -256,6 +267,20 @@ const SafetyCase carefulSaves[] = {
 
 INSTANTIATE_TEST_SUITE_P(CarefulSaves, BookstoreSafety, ::testing::ValuesIn(carefulSaves),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Output that cannot be written is no success: once the save is done, the
+// reason goes to the error stream and the status is 1, as other tools do.
+TEST(BookstoreSafety, UnwritableOutputEndsWithItsReasonAfterTheSave) {
+    if (!testing_support::nativePrograms) GTEST_SKIP() << "/dev/full is a POSIX device";
+    Scratch scratch;
+    scratch.write("ID.txt", sampleAccounts);
+    RunOptions options;
+    options.outputTo = "/dev/full";
+    const auto result = testing_support::runProgram(BOOKSTORE_EXE, scratch, changeFirst, options);
+    EXPECT_EQ(result.err, "无法写入标准输出（No space left on device）。\n");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(scratch.read("ID.txt"), changedFirst);
+}
 
 // Root saving another user's file: the new file is theirs, with their mode.
 TEST(BookstoreSafety, RootKeepsTheOwnerGroupAndMode) {
@@ -446,5 +471,33 @@ const TwoClerksCase twoClerks[] = {
 
 INSTANTIATE_TEST_SUITE_P(Accounts, TwoBookstores, ::testing::ValuesIn(twoClerks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The list deleted while two bookstores are logged in, and both save at
+// once: the first to make it again has the name, the other reads that list
+// under its lock and adds its own change. Many rounds, nothing waited for
+// between the two saves.
+TEST(TwoBookstores, ListDeletedUnderBothKeepsBothChanges) {
+    if (testing_support::runner == testing_support::Runner::node)
+        GTEST_SKIP() << "a page runs one program at a time, and node's file system has no locks between programs";
+    const int rounds = testing_support::programsUnderWine ? 5 : 40;
+    for (int round = 0; round < rounds; ++round) {
+        Scratch scratch;
+        scratch.write("ID.txt", sampleAccounts);
+        std::vector<testing_support::TerminalSession> clerks;
+        for (const char* slot : {"1\n", "2\n"}) {
+            auto& clerk = clerks.emplace_back(
+                testing_support::TerminalSession::throughPipes(BOOKSTORE_EXE, scratch.dir(), "zh_CN.GBK"));
+            ASSERT_TRUE(clerk.waitFor("请选择要登录的账户：")) << clerk.output();
+            clerk.type(slot);
+            ASSERT_TRUE(clerk.waitFor("请输入操作序号：")) << clerk.output();
+        }
+        fs::remove(scratch.dir() / "ID.txt");
+        clerks[0].type("8\n老板\n0\n");
+        clerks[1].type("8\n小王\n0\n");
+        for (auto& clerk : clerks) EXPECT_EQ(clerk.finish(), 0) << clerk.output();
+        ASSERT_EQ(testing_support::asCompared(scratch.read("ID.txt")), "老板\n小王\nc\nd\n" + marker + "\n")
+            << "round " << round;
+    }
+}
 
 }  // namespace
