@@ -235,7 +235,7 @@ constexpr int savesStartedAgain = 10;
 const char* saveUnderLock() {
     if (listUnreadable) return unsaved;
     for (int start = 0; start < savesStartedAgain; ++start) {
-        const platform::FileLock lock(accountFile, sayWaiting);
+        platform::FileLock lock(accountFile, sayWaiting);
         if (!lock.allowsSave()) return unsaved;
         if (!listOnFile) return createEmptyList();
         // A list that can no longer be read is never overwritten; one that is
@@ -249,9 +249,10 @@ const char* saveUnderLock() {
         // Never a list that the next read could not read.
         const std::optional<AccountFile> readBack = readFrom(bytes);
         if (!readBack) return unsaved;
-        const platform::Status saved =
-            now ? platform::replaceFile(accountFile, bytes) : platform::createFile(accountFile, bytes);
-        if (saved.kind == platform::Status::Kind::exists) continue;  // another made it first: read it, under its lock
+        const platform::Status saved = now ? lock.replace(bytes) : platform::createFile(accountFile, bytes);
+        // Another made the list first, or took its lock in the middle of the
+        // save: its list is read again, under the lock.
+        if (saved.kind == platform::Status::Kind::exists || saved.kind == platform::Status::Kind::overtaken) continue;
         if (!saved) return unsaved;
         catalogue.AccountList = merged;
         listOnFile = readBack;

@@ -11,14 +11,19 @@ void login();
 // Replaces ID.txt with the five slots, one a line, under the lock on the list
 // itself. Another bookstore may have saved it since this one read it: its
 // slots are kept, and this program's changed slot applied, unless both
-// changed that slot. A wait for another program's lock is said on the error
-// stream. Does not return when both changed the slot, when the lock is not
-// had within its patience, when the save fails, or when the list was there
-// at login (or is now) but could not be read: the program ends with status 1
-// after its message, and the file is as it was. The default account (no list
-// read) makes ID.txt only where none is there at any moment of its save.
+// changed that slot. A list that is gone is made again only where nothing
+// is there; where another program made it first, that list is read under
+// its lock and merged as well. Unchanged names keep the bytes they had in
+// the file, and nothing is written that the login could not read back. A
+// wait for another program's lock is said on the error stream. Does not
+// return when both changed the slot, when the lock is not had within its
+// patience, when the save fails, or when the list was there at login (or is
+// now) but could not be read: the program ends with status 1 after its
+// message, and the file is as it was. The default account (no list read)
+// makes ID.txt only where none is there at any moment of its save.
 void saveAccounts();
 
 // Main menu item 8: a new ID for the logged-in account (the default account
 // has no slot), saved as saveAccounts does; confirmed only once it is saved.
+// An ID longer than the list reader takes is asked for again.
 void changeAccountId();

@@ -15,7 +15,9 @@ namespace platform {
 // What came of a call that can fail: done, or the kind of failure and the
 // system's reason for it, in its words.
 struct Status {
-    enum class Kind { done, exists, failed };
+    // exists: createFile found a file there. overtaken: another program took
+    // the lock on the file in the middle of the save, which saved nothing.
+    enum class Kind { done, exists, overtaken, failed };
     Kind kind = Kind::done;
     std::string reason;
 
@@ -72,7 +74,10 @@ struct Status {
 // - A replaced file keeps its DACL, owner, attributes and alternate streams
 //   (ReplaceFileW); where that cannot be done, the new file is moved over it
 //   with the old attributes, given only in the last step before the move, so
-//   that a temporary file left by a kill is hidden.
+//   that a temporary file left by a kill is hidden. Under the lock
+//   (FileLock::replace) the new file gets the old one's DACL and attributes
+//   and is moved over it. (Wine's ReplaceFileW refuses a name without its
+//   folder: there every replacement is such a move.)
 // - Written in place: a file with a second hard link; one that another
 //   program holds open with read and write sharing, so that it cannot be
 //   replaced; one in a folder where no file can be made; one whose temporary
@@ -143,7 +148,18 @@ public:
     // Whether a save may go on: the lock is held or there is nothing to lock.
     bool allowsSave() const { return state_ != LockState::busy && state_ != LockState::refused; }
 
+    // Saves bytes under the name the lock was taken with, as replaceFile
+    // does, with the lock held through the save.
+    // Windows: a file that any handle holds open cannot be replaced, the
+    //   lock's own handle included. So the new file is locked before it takes
+    //   the name, and the old one let go at the move: a program waiting for
+    //   the lock finds the new file locked until this one ends. Where another
+    //   program opened the old file in that moment and keeps its lock,
+    //   nothing is saved (overtaken).
+    Status replace(const std::string& bytes);
+
 private:
+    std::string name_;
     std::intptr_t handle_;
     LockState state_;
 };

@@ -481,7 +481,7 @@ bool stillNamed(const std::string& path, int fd) {
 }  // namespace
 
 FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting)
-    : handle_(-1), state_(LockState::busy) {
+    : name_(name), handle_(-1), state_(LockState::busy) {
     const std::string path = nativeName(name);
     // The machine's clock may be set meanwhile: the patience is measured on one that is never set.
     const auto givingUp = std::chrono::steady_clock::now() + std::chrono::seconds(lockPatienceSeconds);
@@ -523,5 +523,8 @@ FileLock::FileLock(const std::string& name, const std::function<void()>& whileWa
 FileLock::~FileLock() {
     if (handle_ >= 0) close(static_cast<int>(handle_));
 }
+
+// A lock stays with the file it is on, which a rename does not disturb.
+Status FileLock::replace(const std::string& bytes) { return replaceFile(name_, bytes); }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "files.h"
 #include "wide.h"
@@ -112,7 +113,9 @@ bool writeInPlace(HANDLE file, const std::string& bytes) {
 }
 
 // A hidden file beside the target, under a random name no leftover can take:
-// a name that is there already is never opened, only another one tried. The
+// a name that is there already is never opened, only another one tried. It
+// is opened as the lock opens a list, so that it can become one, and may be
+// given a DACL. The
 // target's part is cut where the whole would pass the longest name a folder
 // takes.
 HANDLE createTemporary(const std::wstring& target, std::wstring& temporary) {
@@ -125,8 +128,8 @@ HANDLE createTemporary(const std::wstring& target, std::wstring& temporary) {
         wchar_t number[9];
         swprintf(number, 9, L"%08u", static_cast<unsigned>(random() % 100000000u));
         temporary = stem + L"." + number + L".tmp";
-        const HANDLE file =
-            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE | WRITE_DAC, shareAll, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
     }
     return INVALID_HANDLE_VALUE;
@@ -134,7 +137,8 @@ HANDLE createTemporary(const std::wstring& target, std::wstring& temporary) {
 
 // What came of an attempt to save through a temporary file: done, failed
 // (the last error telling why), or to be written in place instead.
-enum class Attempt { done, failed, writeInPlace };
+// overtaken: another program took the lock on the target meanwhile.
+enum class Attempt { done, failed, writeInPlace, overtaken };
 
 // A temporary file that cannot be made here (a folder that refuses new files,
 // a path that would grow too long), or a target that another program holds
@@ -163,21 +167,102 @@ bool moveOver(const std::wstring& temporary, const std::wstring& target, DWORD a
     return false;
 }
 
+// Whether the name still leads to the file held: a save may have replaced it
+// since it was opened.
+bool stillNamed(const std::wstring& path, HANDLE held) {
+    const HANDLE named = CreateFileW(path.c_str(), 0, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    const bool same = GetFileInformationByHandle(named, &a) && GetFileInformationByHandle(held, &b) &&
+                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                      a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
+// One byte far beyond the end of any list: a lock there stands in the way
+// of no read and no write, only of another such lock.
+bool lockFarByte(HANDLE file) {
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x40000000;
+    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+}
+
+// The lock on the file the name leads to, taken where nobody holds it.
+HANDLE lockNamed(const std::wstring& path) {
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return file;
+    if (lockFarByte(file) && stillNamed(path, file)) return file;
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+}
+
+// The DACL of from given to to exactly: its entries, the inherited ones
+// among them, and protected or not as it is there.
+bool copyDacl(HANDLE from, HANDLE to) {
+    DWORD size = 0;
+    GetKernelObjectSecurity(from, DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    std::vector<char> descriptor(size);
+    return size && GetKernelObjectSecurity(from, DACL_SECURITY_INFORMATION, descriptor.data(), size, &size) &&
+           SetKernelObjectSecurity(to, DACL_SECURITY_INFORMATION, descriptor.data());
+}
+
+// The temporary file, written and open as file, takes the target's name
+// under the program's lock on the target (lock, its handle; see
+// FileLock::replace): the new file is locked and given the old one's DACL
+// and attributes, the old one let go, and the new one moved over it at once.
+// A move refused meanwhile (another program opened the old file) takes the
+// old file's lock back and tries again for about a second, unless another
+// program has taken that lock: overtaken. lock is the lock's handle after.
+Attempt moveUnderLock(HANDLE file, const std::wstring& temporary, const std::wstring& target, DWORD attributes,
+                      HANDLE& lock) {
+    if (!lockFarByte(file)) return Attempt::failed;
+    if (!copyDacl(lock, file)) return Attempt::writeInPlace;
+    if (!SetFileAttributesW(temporary.c_str(), attributes)) return Attempt::failed;
+    for (int tries = 1;; ++tries) {
+        CloseHandle(lock);
+        if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            lock = file;
+            return Attempt::done;
+        }
+        const DWORD error = GetLastError();
+        lock = lockNamed(target);
+        if (lock == INVALID_HANDLE_VALUE) return Attempt::overtaken;
+        SetLastError(error);
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || tries == 20)
+            return inPlaceInstead(error) ? Attempt::writeInPlace : Attempt::failed;
+        Sleep(50);
+    }
+}
+
 // Written to a temporary file, flushed, and moved over the target (see
-// moveOver; attributes are the old file's, or INVALID_FILE_ATTRIBUTES for a
-// new one). Only a new file (exclusive) is never moved over anything.
-Attempt replaceThroughTemporary(const std::wstring& target, const std::string& bytes, DWORD attributes,
-                                bool exclusive) {
+// moveOver and, under the program's lock on the target, moveUnderLock;
+// attributes are the old file's, or INVALID_FILE_ATTRIBUTES for a new one).
+// Only a new file (exclusive) is never moved over anything.
+Attempt replaceThroughTemporary(const std::wstring& target, const std::string& bytes, DWORD attributes, bool exclusive,
+                                HANDLE* lock = nullptr) {
     std::wstring temporary;
     const HANDLE file = createTemporary(target, temporary);
     if (file == INVALID_HANDLE_VALUE) return inPlaceInstead(GetLastError()) ? Attempt::writeInPlace : Attempt::failed;
-    const bool moved = closeAfter(file, writeAll(file, bytes)) &&
-                       retryWhileHeld([&] { return moveOver(temporary, target, attributes, exclusive); });
-    if (moved) return Attempt::done;
+    Attempt attempt;
+    if (lock) {
+        attempt = writeAll(file, bytes) ? moveUnderLock(file, temporary, target, attributes, *lock) : Attempt::failed;
+        if (attempt == Attempt::done) return attempt;
+        const DWORD error = GetLastError();
+        SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        CloseHandle(file);
+        SetLastError(error);
+    } else {
+        const bool moved = closeAfter(file, writeAll(file, bytes)) &&
+                           retryWhileHeld([&] { return moveOver(temporary, target, attributes, exclusive); });
+        if (moved) return Attempt::done;
+        attempt = !exclusive && inPlaceInstead(GetLastError()) ? Attempt::writeInPlace : Attempt::failed;
+    }
     const DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());  // ours: made with CREATE_NEW above
     SetLastError(error);
-    return !exclusive && inPlaceInstead(error) ? Attempt::writeInPlace : Attempt::failed;
+    return attempt;
 }
 
 // A file that is not there yet, where no temporary file can be made.
@@ -192,33 +277,38 @@ bool saveNew(const std::wstring& target, const std::string& bytes, bool exclusiv
     return attempt == Attempt::writeInPlace ? createInPlace(target, bytes) : attempt == Attempt::done;
 }
 
-bool save(const std::wstring& target, const std::string& bytes, bool exclusive) {
+// The save; lock, where given, is the program's lock on the target (see
+// FileLock::replace).
+Attempt save(const std::wstring& target, const std::string& bytes, bool exclusive, HANDLE* lock = nullptr) {
+    const auto done = [](bool saved) { return saved ? Attempt::done : Attempt::failed; };
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return GetLastError() == ERROR_FILE_NOT_FOUND && saveNew(target, bytes, exclusive);
+        return done(GetLastError() == ERROR_FILE_NOT_FOUND && saveNew(target, bytes, exclusive));
     if (exclusive) {
         SetLastError(ERROR_FILE_EXISTS);
-        return false;
+        return Attempt::failed;
     }
     if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
         SetLastError(ERROR_ACCESS_DENIED);
-        return false;
+        return Attempt::failed;
     }
     HANDLE file = openForWriting(target);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) return Attempt::failed;
     BY_HANDLE_FILE_INFORMATION information;
     if (GetFileInformationByHandle(file, &information) && information.nNumberOfLinks > 1)
-        return writeInPlace(file, bytes);
+        return done(writeInPlace(file, bytes));
     CloseHandle(file);
-    const Attempt attempt = replaceThroughTemporary(target, bytes, attributes, false);
-    if (attempt != Attempt::writeInPlace) return attempt == Attempt::done;
+    const Attempt attempt = replaceThroughTemporary(target, bytes, attributes, false, lock);
+    if (attempt != Attempt::writeInPlace) return attempt;
     file = openForWriting(target);
-    return file != INVALID_HANDLE_VALUE && writeInPlace(file, bytes);
+    return done(file != INVALID_HANDLE_VALUE && writeInPlace(file, bytes));
 }
 
-Status saveOrSayWhy(const std::string& name, const std::string& bytes, bool exclusive) {
+Status saveOrSayWhy(const std::string& name, const std::string& bytes, bool exclusive, HANDLE* lock = nullptr) {
     SaveInProgress saving;
-    if (save(wideFromGbk(name), bytes, exclusive)) return {};
+    const Attempt attempt = save(wideFromGbk(name), bytes, exclusive, lock);
+    if (attempt == Attempt::done) return {};
+    if (attempt == Attempt::overtaken) return {Status::Kind::overtaken, "another program took the lock"};
     const DWORD error = GetLastError();
     const bool exists = exclusive && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
     return {exists ? Status::Kind::exists : Status::Kind::failed, reason(error)};
@@ -252,33 +342,8 @@ FileState fileState(const std::string& name) {
     return FileState::readable;
 }
 
-namespace {
-
-// Whether the name still leads to the file held: a save may have replaced it
-// since it was opened.
-bool stillNamed(const std::wstring& path, HANDLE held) {
-    const HANDLE named = CreateFileW(path.c_str(), 0, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (named == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION a{}, b{};
-    const bool same = GetFileInformationByHandle(named, &a) && GetFileInformationByHandle(held, &b) &&
-                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-                      a.nFileIndexLow == b.nFileIndexLow;
-    CloseHandle(named);
-    return same;
-}
-
-// One byte far beyond the end of any list: a lock there stands in the way
-// of no read and no write, only of another such lock.
-bool lockFarByte(HANDLE file) {
-    OVERLAPPED at{};
-    at.OffsetHigh = 0x40000000;
-    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
-}
-
-}  // namespace
-
 FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting)
-    : handle_(0), state_(LockState::busy) {
+    : name_(name), handle_(0), state_(LockState::busy) {
     const std::wstring path = wideFromGbk(name);
     const ULONGLONG start = GetTickCount64();
     bool told = false;
@@ -313,6 +378,15 @@ FileLock::FileLock(const std::string& name, const std::function<void()>& whileWa
 
 FileLock::~FileLock() {
     if (handle_) CloseHandle(reinterpret_cast<HANDLE>(handle_));  // the lock goes with the handle
+}
+
+Status FileLock::replace(const std::string& bytes) {
+    if (state_ != LockState::held) return replaceFile(name_, bytes);
+    auto lock = reinterpret_cast<HANDLE>(handle_);
+    const Status saved = saveOrSayWhy(name_, bytes, false, &lock);
+    handle_ = lock == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<std::intptr_t>(lock);
+    if (!handle_) state_ = LockState::busy;
+    return saved;
 }
 
 }  // namespace platform

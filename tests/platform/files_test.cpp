@@ -461,6 +461,23 @@ TEST(FileLock, GivesUpOnAHolderThatNeverLetsGo) {
     EXPECT_GE(waited, std::chrono::seconds(platform::lockPatienceSeconds));
 }
 
+// A program saves the list it holds the lock on: the list is replaced as
+// any file is, never written in place, where a kill could leave a mix of the
+// two lists.
+TEST(FileLock, SavesThroughANewFileWhileHeld) {
+    Folder folder;
+    folder.write("ID.txt", oldText);
+    const std::uint64_t before = identity(folder / "ID.txt");
+    platform::FileLock lock((folder / "ID.txt").string(), [] {});
+    ASSERT_EQ(lock.state(), platform::LockState::held);
+    const platform::Status saved = lock.replace(platform::textFile(newText));
+    EXPECT_TRUE(saved) << saved.reason;
+    if (replacesThroughNewFiles()) {
+        EXPECT_NE(identity(folder / "ID.txt"), before) << "written in place";
+    }
+    EXPECT_EQ(folder.contents(), (std::map<fs::path, std::string>{{onDisk("ID.txt"), platform::textFile(newText)}}));
+}
+
 // With no list there is nothing to lock: the save makes the list
 // exclusively, so that a list that appears meanwhile is kept.
 TEST(FileLock, FindsTheListMissing) {

@@ -86,4 +86,22 @@ TEST(InterruptedSave, KilledSaveLeavesTheNameWholeAndVisible) {
     }
 }
 
+// Under the lock on the list, as the bookstore saves it, the list is
+// replaced as any file is: a kill at any moment leaves the old list or the
+// new one, never a mix of the two.
+TEST(InterruptedSave, KilledSaveUnderTheLockLeavesTheOldListOrTheNew) {
+    const std::string longer(1 << 20, 'x'), shorter((1 << 20) - 3, 'y');
+    for (auto after : moments) {
+        SCOPED_TRACE("killed " + std::to_string(after.count()) + " ms after the first save");
+        Scratch scratch;
+        TerminalSession session(SAVE_LOOP_EXE, scratch.dir(), "C.UTF-8", {"locked"});
+        ASSERT_TRUE(session.waitFor("saving", 60s)) << session.output();
+        std::this_thread::sleep_for(after);
+        session.signal(SIGKILL);
+        session.finish(30s);
+        const std::string list = scratch.read("ID.txt");
+        EXPECT_TRUE(list == longer || list == shorter) << "ID.txt holds " << list.size() << " bytes";
+    }
+}
+
 }  // namespace
