@@ -170,16 +170,26 @@ void login() {
 
 namespace {
 
+// Why a save failed: the line that says so and the reason on a line of its
+// own beneath it (none where the line is the reason).
+struct Failure {
+    const char* line;
+    std::string reason;
+};
+
 // Ends the program after a failed save, once the lock is released, so that
 // another clerk is not held back while this one reads the message.
-[[noreturn]] void failSave(const char* why) {
+[[noreturn]] void failSave(const Failure& failure) {
     platform::endPromptLine();
-    std::cerr << why << std::endl;
+    std::cerr << failure.line << std::endl;
+    if (!failure.reason.empty()) std::cerr << "原因：" << failure.reason << "。" << std::endl;
     platform::holdOwnWindow();
     std::exit(1);
 }
 
-const char* const unsaved = "未检测到账户列表文件ID.txt！保存失败。";
+Failure unsaved(std::string reason) { return {"未检测到账户列表文件ID.txt！保存失败。", std::move(reason)}; }
+
+const char* const unreadable = "ID.txt存在但无法读取，不会覆盖它";
 
 // The list as a file holds it: one slot a line, in its encoding.
 std::string listBytes(const AccountFile& list) {
@@ -197,29 +207,32 @@ AccountFile inEncodingOf(const Slots& slots, const AccountFile& basis) {
 }
 
 // The default account has no slot: its save makes ID.txt where there is none
-// and leaves one that appeared at any moment of the save as it is.
-const char* createEmptyList() {
+// and leaves one that appeared at any moment of the save as it is. A link to
+// nothing is made through, as the shell's "> ID.txt" would.
+std::optional<Failure> createEmptyList() {
     const AccountFile empty{catalogue.AccountList, platform::Encoding::gbk, catalogue.AccountList};
-    if (platform::createFile(accountFile, listBytes(empty)) ||
-        platform::fileState(accountFile) != platform::FileState::missing)
-        return nullptr;
-    return unsaved;
+    platform::Status made = platform::createFile(accountFile, listBytes(empty));
+    const bool none = platform::fileState(accountFile) == platform::FileState::missing;
+    if (made.kind == platform::Status::Kind::exists && none) made = platform::replaceFile(accountFile, listBytes(empty));
+    if (made || !none) return std::nullopt;
+    return unsaved(made.reason);
 }
 
 // What to save when another bookstore saved ID.txt since this one read it:
 // the list as it is now, with this program's one changed slot (the one it is
 // logged in to) applied, as long as the other left that slot as it was.
 // Gives the reason when nothing may be saved.
-const char* mergeWith(const Slots& now, Slots& merged) {
+std::optional<Failure> mergeWith(const Slots& now, Slots& merged) {
     merged = catalogue.AccountList;
-    if (now == listOnFile->words) return nullptr;
+    if (now == listOnFile->words) return std::nullopt;
     merged = now;
     if (const auto slot = catalogue.loginSlot) {
         const int changed = *slot - 1;
-        if (now[changed] != listOnFile->words[changed]) return "账户列表ID.txt已被另一程序更改，本次更改未保存。";
+        if (now[changed] != listOnFile->words[changed])
+            return Failure{"账户列表ID.txt已被另一程序更改，本次更改未保存。", ""};
         merged[changed] = catalogue.AccountList[changed];
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void sayWaiting() {
@@ -231,40 +244,47 @@ void sayWaiting() {
 // none; each time, the save starts again on that file, under its lock.
 constexpr int savesStartedAgain = 10;
 
-// The save itself, under the lock on ID.txt; the reason it failed, or none.
-const char* saveUnderLock() {
-    if (listUnreadable) return unsaved;
+// Why the lock let no save go on.
+Failure unlocked(const platform::FileLock& lock) {
+    if (lock.state() == platform::LockState::busy)
+        return unsaved("另一程序占用ID.txt已超过" + std::to_string(platform::lockPatienceSeconds) + "秒");
+    return unsaved(lock.reason());
+}
+
+// The save itself, under the lock on ID.txt; why it failed, or nothing.
+std::optional<Failure> saveUnderLock() {
+    if (listUnreadable) return unsaved(unreadable);
     for (int start = 0; start < savesStartedAgain; ++start) {
         platform::FileLock lock(accountFile, sayWaiting);
-        if (!lock.allowsSave()) return unsaved;
+        if (!lock.allowsSave()) return unlocked(lock);
         if (!listOnFile) return createEmptyList();
         // A list that can no longer be read is never overwritten; one that is
         // gone is made again, in the encoding it had.
         const std::optional<AccountFile> now = readList();
-        if (!now && platform::fileState(accountFile) != platform::FileState::missing) return unsaved;
+        if (!now && platform::fileState(accountFile) != platform::FileState::missing) return unsaved(unreadable);
         if (now && lock.state() == platform::LockState::missing) continue;  // made meanwhile: its lock first
         Slots merged;
-        if (const char* refusal = mergeWith(now ? now->words : listOnFile->words, merged)) return refusal;
+        if (auto refusal = mergeWith(now ? now->words : listOnFile->words, merged)) return refusal;
         const std::string bytes = listBytes(inEncodingOf(merged, now ? *now : *listOnFile));
         // Never a list that the next read could not read.
         const std::optional<AccountFile> readBack = readFrom(bytes);
-        if (!readBack) return unsaved;
+        if (!readBack) return unsaved("列表将长得无法读回");
         const platform::Status saved = now ? lock.replace(bytes) : platform::createFile(accountFile, bytes);
         // Another made the list first, or took its lock in the middle of the
         // save: its list is read again, under the lock.
         if (saved.kind == platform::Status::Kind::exists || saved.kind == platform::Status::Kind::overtaken) continue;
-        if (!saved) return unsaved;
+        if (!saved) return unsaved(saved.reason);
         catalogue.AccountList = merged;
         listOnFile = readBack;
-        return nullptr;
+        return std::nullopt;
     }
-    return unsaved;
+    return unsaved("另一程序反复更改ID.txt");
 }
 
 }  // namespace
 
 void saveAccounts() {
-    if (const char* failure = saveUnderLock()) failSave(failure);
+    if (const auto failure = saveUnderLock()) failSave(*failure);
 }
 
 void changeAccountId() {

@@ -51,7 +51,8 @@ struct Status {
 //   link keeps its link; the file it leads to is saved. A new file gets the
 //   mode and ACL that the umask or the folder's default ACL give it.
 // - A replaced file keeps its owner, group, mode, ACLs and every other
-//   extended attribute the user can read; attributes hidden from the user
+//   extended attribute the user can read, and gets no other (a folder's
+//   default ACL is not added to it); attributes hidden from the user
 //   (trusted.* to all but root) cannot be seen, so cannot be kept.
 // - Written in place: a file with a second hard link; one whose owner or
 //   group the user cannot give a new file, or one of whose extended
@@ -145,6 +146,9 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     LockState state() const { return state_; }
+    // Why the file could not be opened for writing (refused), in the
+    // system's words.
+    const std::string& reason() const { return reason_; }
     // Whether a save may go on: the lock is held or there is nothing to lock.
     bool allowsSave() const { return state_ != LockState::busy && state_ != LockState::refused; }
 
@@ -159,7 +163,7 @@ public:
     Status replace(const std::string& bytes);
 
 private:
-    std::string name_;
+    std::string name_, reason_;
     std::intptr_t handle_;
     LockState state_;
 };

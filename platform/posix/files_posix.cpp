@@ -19,13 +19,16 @@
 #include <sys/ioctl.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -205,20 +208,35 @@ enum class Attempt { done, failed, writeInPlace };
 
 Attempt writeInPlaceIf(bool instead) { return instead ? Attempt::writeInPlace : Attempt::failed; }
 
-// Every extended attribute of from given to to; false where one cannot be
-// read or set (a file system without them has none to lose).
-bool copyAttributes(int from, int to) {
-    const ssize_t size = listAttributes(from, nullptr, 0);
-    if (size < 0) return errno == ENOTSUP;
+// The names of a file's extended attributes: none on a file system without
+// them; nothing where they cannot be listed.
+std::optional<std::vector<std::string>> attributeNames(int fd) {
+    const ssize_t size = listAttributes(fd, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP ? std::optional(std::vector<std::string>{}) : std::nullopt;
     std::vector<char> names(static_cast<size_t>(size));
-    const ssize_t listed = listAttributes(from, names.data(), names.size());
-    if (listed < 0) return false;
-    for (const char* name = names.data(); name < names.data() + listed; name += std::strlen(name) + 1) {
-        const ssize_t length = getAttribute(from, name, nullptr, 0);
+    const ssize_t listed = listAttributes(fd, names.data(), names.size());
+    if (listed < 0) return std::nullopt;
+    std::vector<std::string> all;
+    for (const char* name = names.data(); name < names.data() + listed; name += std::strlen(name) + 1)
+        all.emplace_back(name);
+    return all;
+}
+
+// The extended attributes of to made exactly those of from: those to was
+// given of its own (a folder's default ACL, which every new file in it
+// inherits) removed, every one of from's copied; false where one cannot be.
+bool copyAttributes(int from, int to) {
+    const auto theirs = attributeNames(from), ours = attributeNames(to);
+    if (!theirs || !ours) return false;
+    for (const auto& name : *ours)
+        if (std::find(theirs->begin(), theirs->end(), name) == theirs->end() && removeAttribute(to, name.c_str()) != 0)
+            return false;
+    for (const auto& name : *theirs) {
+        const ssize_t length = getAttribute(from, name.c_str(), nullptr, 0);
         if (length < 0) return false;
         std::vector<char> value(static_cast<size_t>(length));
-        if (getAttribute(from, name, value.data(), value.size()) != length ||
-            setAttribute(to, name, value.data(), value.size()) != 0)
+        if (getAttribute(from, name.c_str(), value.data(), value.size()) != length ||
+            setAttribute(to, name.c_str(), value.data(), value.size()) != 0)
             return false;
     }
     return true;
@@ -495,6 +513,7 @@ FileLock::FileLock(const std::string& name, const std::function<void()>& whileWa
             state_ = errno == ENOENT  ? LockState::missing
                      : errno == ENXIO ? LockState::nothingToLock  // a FIFO without a reader
                                       : LockState::refused;
+            reason_ = std::strerror(errno);
             return;
         }
         if (fstat(file.get(), &kind) != 0 || !S_ISREG(kind.st_mode)) {

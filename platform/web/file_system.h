@@ -25,6 +25,7 @@ inline ssize_t listAttributes(int, char*, size_t) {
 }
 inline ssize_t getAttribute(int, const char*, void*, size_t) { return listAttributes(0, nullptr, 0); }
 inline int setAttribute(int, const char*, const void*, size_t) { return -1; }
+inline int removeAttribute(int, const char*) { return -1; }
 
 // No rename that refuses to replace.
 inline int renameWithoutReplacing(int, const char*, const char*) {

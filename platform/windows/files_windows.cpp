@@ -358,6 +358,7 @@ FileLock::FileLock(const std::string& name, const std::function<void()>& whileWa
         }
         if (file == INVALID_HANDLE_VALUE && error != ERROR_SHARING_VIOLATION) {
             state_ = LockState::refused;
+            reason_ = reason(error);
             return;
         }
         const bool locked = file != INVALID_HANDLE_VALUE && lockFarByte(file);

@@ -227,6 +227,24 @@ const SaveCase saves[] = {
          EXPECT_EQ(acl(folder / "f.txt"), acl(folder / "same.txt"));
          EXPECT_EQ(fs::status(folder / "f.txt").permissions(), fs::status(folder / "same.txt").permissions());
      }},
+    // The temporary file inherits the folder's default ACL: a replaced file
+    // ends with the old file's ACL (here none), never with more.
+    {"KeepsExactlyTheAclOfAReplacedFile",
+     [](const Folder& folder) {
+         folder.write("f.txt", oldText);
+         folder.write("same.txt", "");
+         fs::permissions(folder / "f.txt", fs::perms(0640));
+         fs::permissions(folder / "same.txt", fs::perms(0640));
+         return grantByDefault(folder.path());
+     },
+     Result::replaced,
+     {{"f.txt", newText}, {"same.txt", ""}},
+     "f.txt",
+     std::nullopt,
+     [](const Folder& folder) {
+         EXPECT_EQ(acl(folder / "f.txt"), "");
+         EXPECT_EQ(fs::status(folder / "f.txt").permissions(), fs::status(folder / "same.txt").permissions());
+     }},
     {"GivesANewFileTheFoldersDefaultAcl",
      [](const Folder& folder) { return grantByDefault(folder.path()); },
      Result::created,
@@ -469,13 +487,23 @@ TEST(FileLock, SavesThroughANewFileWhileHeld) {
     folder.write("ID.txt", oldText);
     const std::uint64_t before = identity(folder / "ID.txt");
     platform::FileLock lock((folder / "ID.txt").string(), [] {});
-    ASSERT_EQ(lock.state(), platform::LockState::held);
+    if (lock.state() != platform::LockState::held) GTEST_SKIP() << "this platform has no locks between programs";
     const platform::Status saved = lock.replace(platform::textFile(newText));
     EXPECT_TRUE(saved) << saved.reason;
     if (replacesThroughNewFiles()) {
         EXPECT_NE(identity(folder / "ID.txt"), before) << "written in place";
     }
     EXPECT_EQ(folder.contents(), (std::map<fs::path, std::string>{{onDisk("ID.txt"), platform::textFile(newText)}}));
+}
+
+// A new file never takes a name that is there: the caller is told it exists
+// (a list another program made first is then read, not written over).
+TEST(CreatingAFile, FindsAFileThereAndLeavesIt) {
+    Folder folder;
+    folder.write("f.txt", oldText);
+    const platform::Status made = platform::createFile((folder / "f.txt").string(), platform::textFile(newText));
+    EXPECT_EQ(made.kind, platform::Status::Kind::exists) << made.reason;
+    EXPECT_EQ(folder.contents(), (std::map<fs::path, std::string>{{onDisk("f.txt"), platform::textFile(oldText)}}));
 }
 
 // With no list there is nothing to lock: the save makes the list

@@ -37,8 +37,12 @@ inline const std::string marker = "选此项以新建账户";
 // The sample account list as ID.txt holds it, and as the login shows it.
 inline const std::string sampleAccounts = "a\nb\nc\nd\n" + marker + "\n";
 inline const std::string sampleList = accountList({"a", "b", "c", "d", marker});
-// The account list could not be saved (an error line).
-inline const std::string unsaved = onErr("未检测到账户列表文件ID.txt！保存失败。\n");
+// The account list could not be saved, and why (error lines).
+inline std::string unsaved(const std::string& reason) {
+    return onErr("未检测到账户列表文件ID.txt！保存失败。\n原因：" + reason + "。\n");
+}
+// The reason where the list was there but could not be read.
+inline const std::string unreadableList = "ID.txt存在但无法读取，不会覆盖它";
 
 inline std::string menu(const std::string& user) {
     return "————————————————\n"

@@ -98,7 +98,7 @@ const SafetyCase cases[] = {
     {"FullDiskKeepsTheOldAccountList",
      accounts(sampleAccounts),
      "2\n8\n" + longId + "\n0\n",
-     banner() + sampleList + hyphens47 + welcome("b") + "输入目标ID：" + unsaved,
+     banner() + sampleList + hyphens47 + welcome("b") + "输入目标ID：" + unsaved(tooLarge),
      1,
      {{"ID.txt", sampleAccounts}},
      sizeLimit(4096),
@@ -106,7 +106,7 @@ const SafetyCase cases[] = {
     {"NewAccountIsNotToldBeforeItsSave",
      accounts(sampleAccounts),
      "5\n" + longId + "\n0\n",
-     banner() + sampleList + "请输入新账户的ID：" + unsaved,
+     banner() + sampleList + "请输入新账户的ID：" + unsaved(tooLarge),
      1,
      {{"ID.txt", sampleAccounts}},
      sizeLimit(4096),
@@ -123,7 +123,7 @@ const SafetyCase cases[] = {
     {"FolderNamedLikeTheAccountListIsNeitherReadNorReplaced",
      [](const Scratch& scratch) { fs::create_directory(scratch.dir() / "ID.txt"); },
      "8\nx\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved,
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList),
      1,
      {{"ID.txt", ""}}},
     // The empty slot saved as an empty line is skipped when the list is read
@@ -140,7 +140,7 @@ const SafetyCase cases[] = {
     {"AccountListOfOneEndlessWordIsUnreadable",
      accounts(std::string(8 << 20, '\0')),
      "8\nx\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved,
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList),
      1,
      {{"ID.txt", std::string(8 << 20, '\0')}}},
 };
@@ -154,7 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, BookstoreSafety, ::testing::ValuesIn(cases),
 const std::string changedFirst = "bob\nb\nc\nd\n" + marker + "\n";
 const std::string firstChanged =
     banner() + sampleList + hyphens47 + welcome("a") + "输入目标ID：更改成功！当前ID为bob\n" + menu("bob");
-const std::string firstUnsaved = banner() + sampleList + hyphens47 + welcome("a") + "输入目标ID：" + unsaved;
 const std::string changeFirst = "1\n8\nbob\n0\n";
 const std::string denied =
     testing_support::programsUnderWine ? "Access denied" : "Permission denied";  // Wine's wording
@@ -198,7 +197,7 @@ const SafetyCase carefulSaves[] = {
     {"ReadOnlyAccountListIsRefused",
      handedOver("ID.txt", sampleAccounts, "ID.txt", 0444),
      changeFirst,
-     firstUnsaved,
+     banner() + sampleList + hyphens47 + welcome("a") + "输入目标ID：" + unsaved(denied),
      1,
      {{"ID.txt", sampleAccounts}},
      unprivileged(),
@@ -208,7 +207,7 @@ const SafetyCase carefulSaves[] = {
     {"UnreadableAccountListIsNeverOverwritten",
      handedOver("ID.txt", sampleAccounts, "ID.txt", 0200),
      "8\nbob\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved,
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList),
      1,
      {{"ID.txt", sampleAccounts}},
      unprivileged(),
@@ -232,7 +231,7 @@ const SafetyCase carefulSaves[] = {
     {"FileSizeLimitAtItsDefaultIsAReportedFailure",
      accounts(sampleAccounts),
      "2\n8\n" + std::string(3000, 'x') + "\n0\n",
-     banner() + sampleList + hyphens47 + welcome("b") + "输入目标ID：" + unsaved,
+     banner() + sampleList + hyphens47 + welcome("b") + "输入目标ID：" + unsaved(tooLarge),
      1,
      {{"ID.txt", sampleAccounts}},
      [] {
@@ -246,7 +245,7 @@ const SafetyCase carefulSaves[] = {
     {"FifoWithoutAWriterIsNotWaitedForNorWritten",
      [](const Scratch& scratch) { ASSERT_EQ(mkfifo(scratch.pathOf("ID.txt").c_str(), 0644), 0); },
      "8\nbob\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved,
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList),
      1,
      {{"ID.txt", ""}},
      {},
@@ -257,7 +256,7 @@ const SafetyCase carefulSaves[] = {
          fs::create_symlink("ID.txt", scratch.dir() / "x");
      },
      "8\nbob\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved,
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList),
      1,
      {{"ID.txt", ""}, {"x", ""}},
      {},

@@ -32,6 +32,7 @@ inline ssize_t getAttribute(int fd, const char* name, void* value, size_t size) 
 inline int setAttribute(int fd, const char* name, const void* value, size_t size) {
     return fsetxattr(fd, name, value, size, 0, 0);
 }
+inline int removeAttribute(int fd, const char* name) { return fremovexattr(fd, name, 0); }
 #else
 inline ssize_t listAttributes(int fd, char* names, size_t size) { return flistxattr(fd, names, size); }
 inline ssize_t getAttribute(int fd, const char* name, void* value, size_t size) {
@@ -40,6 +41,7 @@ inline ssize_t getAttribute(int fd, const char* name, void* value, size_t size) 
 inline int setAttribute(int fd, const char* name, const void* value, size_t size) {
     return fsetxattr(fd, name, value, size, 0);
 }
+inline int removeAttribute(int fd, const char* name) { return fremovexattr(fd, name); }
 #endif
 
 // from renamed to to in folder only where to is not there (EEXIST if it
