@@ -9,6 +9,7 @@
 #
 # The checks, with the time each took from scratch on two cores (a second
 # run, with the builds there, takes a fraction of it):
+#   checks      each check stops at its first failing step (this script)   1 s
 #   format      the sources as .clang-format has them                      1 s
 #   literals    the GBK-literal tool against g++'s own GBK (needs clang)  10 s
 #   native      the README's build and tests, in build/                  3.5 min
@@ -28,22 +29,23 @@ cd "$(dirname "$0")"
 
 # Cheapest first, but for what one check needs of another: the analysers
 # read the Windows build too, the packages take its zip.
-order=(format literals native contact sanitize clang copies windows analysers wine web packages)
+order=(checks format literals native contact sanitize clang copies windows analysers wine web packages)
 
 # The paths (as git names them) that each check looks at.
 declare -A touches=(
-  [format]='\.(cpp|h)$'
+  [checks]='^check\.sh$|^tools/checks/check_sh_test'
+  [format]='\.(cpp|h)$|^\.clang-format$'
   [literals]='^tools/gbk_literals/|^tools/checks/gbk_literals'
-  [native]='^(bookstore|game|platform|support|tests|cmake|data)/|^CMake|^README\.md$'
+  [native]='^(bookstore|game|platform|support|tests|bench|cmake|data)/|^CMake|^README\.md$'
   [contact]='^(play\.sh|README\.md|data/|CMakeLists\.txt|cmake/|tools/checks/(first_contact|portable_path))'
-  [analysers]='^(bookstore|game|platform)/|^\.clang-tidy$|^tools/checks/static_analysis'
-  [sanitize]='^(bookstore|game|platform|support|tests)/'
-  [clang]='^(bookstore|game|platform|support|tests|tools/gbk_literals|cmake)/'
-  [copies]='^(bookstore|game|platform|tools/gbk_literals|cmake)/|^tools/checks/gbk_identity'
-  [windows]='^(bookstore|game|platform|tests|cmake|packaging)/'
-  [wine]='^(bookstore|game|platform|tests)/'
-  [web]='^(bookstore|game|platform|tests|web|tools/gbk_literals|cmake)/'
-  [packages]='^(packaging|man|data)/|^cmake/packaging|^(README\.md|CHANGELOG\.md|LICENSE)$'
+  [analysers]='^(bookstore|game|platform)/|^\.clang-tidy$|^tools/checks/static_analysis|^CMakePresets\.json$'
+  [sanitize]='^(bookstore|game|platform|support|tests|cmake)/|^CMake'
+  [clang]='^(bookstore|game|platform|support|tests|tools/gbk_literals|cmake)/|^CMake'
+  [copies]='^(bookstore|game|platform|tools/gbk_literals|cmake)/|^tools/checks/gbk_identity|^CMake'
+  [windows]='^(bookstore|game|platform|tests|cmake|packaging)/|^CMake'
+  [wine]='^(bookstore|game|platform|tests|cmake)/|^CMake'
+  [web]='^(bookstore|game|platform|tests|web|tools/gbk_literals|cmake)/|^CMake'
+  [packages]='^(packaging|man|data)/|^cmake/packaging|^(README\.md|CHANGELOG\.md|LICENSE|CMakeLists\.txt|CMakePresets\.json)$'
 )
 
 need() {
@@ -52,6 +54,7 @@ need() {
   done
 }
 
+check_checks() { bash tools/checks/check_sh_test.sh; }
 check_format() {
   need clang-format
   git ls-files --cached --others --exclude-standard '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
@@ -121,7 +124,14 @@ passed=0
 for name in "${chosen[@]}"; do
   echo "== $name"
   start=$SECONDS
-  if ! "check_$name"; then
+  # In a subshell of its own, outside any condition, so that errexit holds in
+  # the check: it fails at its first failing step (a condition would switch
+  # errexit off for every command the check runs).
+  set +e
+  (set -e; "check_$name")
+  status=$?
+  set -e
+  if [ "$status" -ne 0 ]; then
     echo "== $name FAILED after $((SECONDS - start)) s"
     echo "checks: $passed passed, 1 failed"
     exit 1
