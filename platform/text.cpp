@@ -3,6 +3,7 @@
 #include "encodings.h"
 
 #include <algorithm>
+#include <string>
 
 namespace platform {
 
@@ -30,21 +31,25 @@ size_t gbkLength(std::string_view bytes) {
 
 namespace {
 
-// Whether bytes are UTF-8 as RFC 3629 has it: no overlong forms, no
-// surrogates, nothing past U+10FFFF.
-bool validUtf8(std::string_view bytes) {
-    for (size_t at = 0; at < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[at]);
-        const size_t length = utf8Length(bytes.substr(at));
-        if (lead >= 0x80 && length == 1) return false;
-        if (length >= 3) {
-            const auto second = static_cast<unsigned char>(bytes[at + 1]);
-            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
-                (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
-                return false;
-        }
-        at += length;
+// The length of the UTF-8 character at the start of bytes as RFC 3629 has
+// it (no overlong forms, no surrogates, nothing past U+10FFFF); 0 for bytes
+// that start none.
+size_t validLength(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const size_t length = utf8Length(bytes);
+    if (lead >= 0x80 && length == 1) return 0;
+    if (length >= 3) {
+        const auto second = static_cast<unsigned char>(bytes[1]);
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+            (lead == 0xF4 && second >= 0x90))
+            return 0;
     }
+    return length;
+}
+
+bool validUtf8(std::string_view bytes) {
+    for (size_t at = 0, length; at < bytes.size(); at += length)
+        if ((length = validLength(bytes.substr(at))) == 0) return false;
     return true;
 }
 
@@ -143,6 +148,17 @@ Encoding encodingOf(std::string_view bytes) {
     const bool ascii =
         std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     return !ascii && validUtf8(bytes) ? Encoding::utf8 : Encoding::gbk;
+}
+
+std::string wellFormedUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t length = validLength(bytes.substr(at));
+        text += length ? bytes.substr(at, length) : "?";
+        at += length ? length : 1;
+    }
+    return text;
 }
 
 size_t characterLength(std::string_view bytes, Charset charset) {

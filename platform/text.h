@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -12,5 +13,8 @@ enum class Charset { gbk, utf8 };
 // Length of the well-formed character at the start of bytes in the given
 // charset; 1 for a byte that starts none (or starts one not complete yet).
 size_t characterLength(std::string_view bytes, Charset charset);
+
+// UTF-8 bytes with each byte that starts no character (RFC 3629's) as "?".
+std::string wellFormedUtf8(std::string_view bytes);
 
 }  // namespace platform

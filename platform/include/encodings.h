@@ -22,7 +22,9 @@ Encoding encodingOf(std::string_view bytes);
 
 // The text of bytes in encoding as UTF-8, without a mark at their start
 // (bytes may be a file's first piece or a later one); GBK bytes are given as
-// they are. Bytes that form no character become "?".
+// they are. What forms no character becomes "?", the same on every
+// platform: each byte that starts no UTF-8 character, each UTF-16 surrogate
+// without its other half, an odd last byte of UTF-16.
 std::string asUtf8(std::string_view bytes, Encoding encoding);
 
 // UTF-8 text in encoding, with the mark where it has one; for GBK, the text

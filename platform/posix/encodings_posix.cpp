@@ -82,7 +82,7 @@ std::string asUtf8(std::string_view bytes, Encoding encoding) {
     if (encoding == Encoding::gbk) return std::string(bytes);
     const std::string_view mark = markOf(encoding);
     if (bytes.substr(0, mark.size()) == mark) bytes.remove_prefix(mark.size());
-    if (encoding == Encoding::utf8 || encoding == Encoding::utf8WithMark) return std::string(bytes);
+    if (encoding == Encoding::utf8 || encoding == Encoding::utf8WithMark) return wellFormedUtf8(bytes);
     return convert("UTF-8", charsetOf(encoding), bytes).value_or("");
 }
 

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -34,6 +33,7 @@
 
 #include "file_system.h"
 #include "files.h"
+#include "patience.h"
 #include "posix.h"
 #include "recoding.h"
 
@@ -501,42 +501,32 @@ bool stillNamed(const std::string& path, int fd) {
 FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting)
     : name_(name), handle_(-1), state_(LockState::busy) {
     const std::string path = nativeName(name);
-    // The machine's clock may be set meanwhile: the patience is measured on one that is never set.
-    const auto givingUp = std::chrono::steady_clock::now() + std::chrono::seconds(lockPatienceSeconds);
-    bool told = false;
-    while (std::chrono::steady_clock::now() < givingUp) {
-        // Opened for writing, so that only those who may write the file lock
-        // it; without waiting, should a FIFO be there.
-        Descriptor file(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        struct stat kind;
-        if (!file) {
-            state_ = errno == ENOENT  ? LockState::missing
-                     : errno == ENXIO ? LockState::nothingToLock  // a FIFO without a reader
-                                      : LockState::refused;
-            reason_ = std::strerror(errno);
-            return;
-        }
-        if (fstat(file.get(), &kind) != 0 || !S_ISREG(kind.st_mode)) {
-            state_ = LockState::nothingToLock;
-            return;
-        }
-        const Take take = tryLock(file.get());
-        if (take == Take::unlocked) {
-            state_ = LockState::nothingToLock;
-            return;
-        }
-        if (take == Take::taken && stillNamed(path, file.get())) {
+    tryPatiently(
+        [&] {
+            // Opened for writing, so that only those who may write the file
+            // lock it; without waiting, should a FIFO be there.
+            Descriptor file(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+            struct stat kind;
+            if (!file) {
+                state_ = errno == ENOENT  ? LockState::missing
+                         : errno == ENXIO ? LockState::nothingToLock  // a FIFO without a reader
+                                          : LockState::refused;
+                reason_ = std::strerror(errno);
+                return Try::decided;
+            }
+            const Take take =
+                fstat(file.get(), &kind) != 0 || !S_ISREG(kind.st_mode) ? Take::unlocked : tryLock(file.get());
+            if (take == Take::busy) return Try::held;
+            if (take == Take::unlocked) {
+                state_ = LockState::nothingToLock;
+                return Try::decided;
+            }
+            if (!stillNamed(path, file.get())) return Try::again;  // on a file a save has replaced: the new one's turn
             handle_ = file.release();
             state_ = LockState::held;
-            return;
-        }
-        if (take == Take::taken) continue;  // on a file a save has replaced: the new one's turn
-        if (!told) {
-            whileWaiting();
-            told = true;
-        }
-        usleep(50000);
-    }
+            return Try::decided;
+        },
+        whileWaiting);
 }
 
 FileLock::~FileLock() {

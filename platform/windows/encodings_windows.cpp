@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "encodings.h"
+#include "text.h"
 #include "wide.h"
 
 namespace platform {
@@ -38,6 +39,18 @@ std::wstring wideFromUtf16(std::string_view bytes, bool bigEndian) {
     return wide;
 }
 
+// A surrogate without its other half forms no character: "?", as anything
+// else that forms none.
+std::wstring withoutLoneSurrogates(std::wstring wide) {
+    for (size_t at = 0; at < wide.size(); ++at) {
+        if (IS_HIGH_SURROGATE(wide[at]) && at + 1 < wide.size() && IS_LOW_SURROGATE(wide[at + 1]))
+            ++at;
+        else if (IS_HIGH_SURROGATE(wide[at]) || IS_LOW_SURROGATE(wide[at]))
+            wide[at] = L'?';
+    }
+    return wide;
+}
+
 std::string utf16FromWide(std::wstring_view wide, bool bigEndian) {
     std::string bytes;
     for (wchar_t unit : wide) {
@@ -51,14 +64,14 @@ std::string utf16FromWide(std::wstring_view wide, bool bigEndian) {
 }  // namespace
 
 std::string asUtf8(std::string_view bytes, Encoding encoding) {
-    if (encoding == Encoding::gbk || encoding == Encoding::utf8) return std::string(bytes);
-    if (encoding == Encoding::utf8WithMark) {
+    if (encoding == Encoding::gbk) return std::string(bytes);
+    if (encoding == Encoding::utf8 || encoding == Encoding::utf8WithMark) {
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-        return std::string(bytes);
+        return wellFormedUtf8(bytes);
     }
     std::wstring wide = wideFromUtf16(bytes, encoding == Encoding::utf16be);
     if (!wide.empty() && wide[0] == L'\xFEFF') wide.erase(0, 1);
-    return utf8FromWide(wide);
+    return utf8FromWide(withoutLoneSurrogates(wide));
 }
 
 std::string encodedAs(std::string_view utf8, Encoding encoding) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files.h"
+#include "patience.h"
 #include "wide.h"
 
 namespace platform {
@@ -42,7 +43,7 @@ public:
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The system's reason, in English so that it reads the same in a GBK text.
-std::string reason(DWORD error) {
+std::string systemReason(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
     DWORD length = FormatMessageW(flags, nullptr, error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
@@ -311,7 +312,7 @@ Status saveOrSayWhy(const std::string& name, const std::string& bytes, bool excl
     if (attempt == Attempt::overtaken) return {Status::Kind::overtaken, "another program took the lock"};
     const DWORD error = GetLastError();
     const bool exists = exclusive && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
-    return {exists ? Status::Kind::exists : Status::Kind::failed, reason(error)};
+    return {exists ? Status::Kind::exists : Status::Kind::failed, systemReason(error)};
 }
 
 }  // namespace
@@ -345,36 +346,29 @@ FileState fileState(const std::string& name) {
 FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting)
     : name_(name), handle_(0), state_(LockState::busy) {
     const std::wstring path = wideFromGbk(name);
-    const ULONGLONG start = GetTickCount64();
-    bool told = false;
-    while (GetTickCount64() - start < lockPatienceSeconds * 1000ULL) {
-        // Opened for writing, so that only those who may write the list lock it.
-        const HANDLE file =
-            CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        const DWORD error = GetLastError();
-        if (file == INVALID_HANDLE_VALUE && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
-            state_ = LockState::missing;
-            return;
-        }
-        if (file == INVALID_HANDLE_VALUE && error != ERROR_SHARING_VIOLATION) {
-            state_ = LockState::refused;
-            reason_ = reason(error);
-            return;
-        }
-        const bool locked = file != INVALID_HANDLE_VALUE && lockFarByte(file);
-        if (locked && stillNamed(path, file)) {
-            handle_ = reinterpret_cast<std::intptr_t>(file);
-            state_ = LockState::held;
-            return;
-        }
-        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-        if (locked) continue;  // on a file a save has replaced: the new one's turn
-        if (!told) {
-            whileWaiting();
-            told = true;
-        }
-        Sleep(50);
-    }
+    tryPatiently(
+        [&] {
+            // Opened for writing, so that only those who may write the list lock it.
+            const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            const DWORD error = GetLastError();
+            if (file == INVALID_HANDLE_VALUE && error == ERROR_SHARING_VIOLATION) return Try::held;
+            if (file == INVALID_HANDLE_VALUE) {
+                const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+                state_ = missing ? LockState::missing : LockState::refused;
+                if (!missing) reason_ = systemReason(error);
+                return Try::decided;
+            }
+            const bool locked = lockFarByte(file);
+            if (locked && stillNamed(path, file)) {
+                handle_ = reinterpret_cast<std::intptr_t>(file);
+                state_ = LockState::held;
+                return Try::decided;
+            }
+            CloseHandle(file);
+            return locked ? Try::again : Try::held;  // again: on a file a save has replaced, the new one's turn
+        },
+        whileWaiting);
 }
 
 FileLock::~FileLock() {

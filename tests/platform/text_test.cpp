@@ -49,7 +49,8 @@ struct EncodingCase {
     const char* name;
     std::string bytes;
     Encoding encoding;
-    std::string utf8;  // the text as UTF-8
+    std::string utf8;           // the text as UTF-8
+    bool formsCharacters = true;  // false: some bytes form none, and "?" stands for them
 };
 
 void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
@@ -66,7 +67,7 @@ TEST_P(ListEncoding, IsToldAsCarefulEditorsTellIt) {
 // Written back, the text is the bytes it was read from.
 TEST_P(ListEncoding, IsWrittenBackAsItWasRead) {
     const EncodingCase& c = GetParam();
-    if (c.encoding == Encoding::gbk) return;  // GBK is given as it is
+    if (c.encoding == Encoding::gbk || !c.formsCharacters) return;  // GBK is given as it is
     EXPECT_EQ(platform::inEncoding(c.utf8, c.encoding), c.bytes);
 }
 
@@ -84,6 +85,13 @@ const EncodingCase encodings[] = {
     {"Utf8OverlongIsGbk", "\xC0\x80", Encoding::gbk, "\xC0\x80"},
     {"Utf8SurrogateIsGbk", "\xED\xA0\x80", Encoding::gbk, "\xED\xA0\x80"},
     {"Utf8PastTheLastCharacterIsGbk", "\xF4\x90\x80\x80", Encoding::gbk, "\xF4\x90\x80\x80"},
+    // What forms no character: one "?" for each byte or unit, on every platform.
+    {"Utf16LoneHighSurrogate", std::string("\xFF\xFEx\0\0\xD8y\0", 8), Encoding::utf16le, "x?y", false},
+    {"Utf16LoneLowSurrogate", std::string("\xFE\xFF\0x\xDC\0\0y", 8), Encoding::utf16be, "x?y", false},
+    {"Utf16LoneSurrogateAtTheEnd", std::string("\xFF\xFEx\0\0\xD8", 6), Encoding::utf16le, "x?", false},
+    {"Utf16OddLastByte", std::string("\xFF\xFEx\0y", 5), Encoding::utf16le, "x?", false},
+    {"Utf8MarkThenBytesThatFormNone", "\xEF\xBB\xBF" + std::string(u8"张") + "\xFF\xE5\xBC!", Encoding::utf8WithMark,
+     std::string(u8"张") + std::string(3, '?') + "!", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Text, ListEncoding, ::testing::ValuesIn(encodings),

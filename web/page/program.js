@@ -96,6 +96,7 @@ class Run {
     this.wake = null;
     this.wakeKey = null;
     this.noted = new Set();
+    this.stored = Promise.resolve();
     let reportEnd;
     this.ended = new Promise((resolve) => { reportEnd = resolve; });
     this.end = (status) => {
@@ -144,13 +145,14 @@ class Run {
     const status = await this.ended;
     window.removeEventListener('error', trapped);
     window.removeEventListener('unhandledrejection', trapped);
-    this.store();
+    await this.store();  // the end is told once its files are kept
     return status;
   }
 
-  // The files the program changed since last time, stored.
+  // The files the program changed since last time, stored; resolves once
+  // the browser has them and every file stored before.
   store() {
-    if (this.noted.size === 0) return;
+    if (this.noted.size === 0) return this.stored;
     const fs = this.program.FS;
     const changes = [...this.noted].map((name) => {
       const path = `${folder}/${name}`;
@@ -158,7 +160,8 @@ class Run {
       return [name, found.exists && fs.isFile(found.object.mode) ? fs.readFile(path) : null];
     });
     this.noted.clear();
-    this.host.changed(changes);
+    this.stored = Promise.all([this.stored, this.host.changed(changes)]);
+    return this.stored;
   }
 
   // A file the user loaded while the program runs: its folder has it too.

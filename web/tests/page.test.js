@@ -40,15 +40,48 @@ test('bookstore: a title added and exported, the files kept through a reload, wi
   for (const answer of ['2', '1', '9787', '红楼梦', '3', '25.5', '曹雪芹', '0', '10', '0']) await typeLine(page, answer);
   await ended(page, 0);
   await page.reload();
-  await page.waitForSelector('#files a[download="书籍.txt"]', { timeout: 15000 }).catch(async () => {
-    await start(page, 'bookstore');  // the list is shown once a program has the folder
-  });
   await page.waitForSelector('#files a[download="书籍.txt"]', { timeout: 15000 });
   const native = nativeFiles(['1', '2', '1', '9787', '红楼梦', '3', '25.5', '曹雪芹', '0', '10', '0', ''].join('\n'));
   for (const name of ['书籍.txt', '期刊.txt', 'ID.txt']) {
     assert.deepStrictEqual(await download(page, name), fs.readFileSync(path.join(native, name)), name);
   }
   assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+// The browser's storage reports each write done late, as a slow disk would:
+// the end of a run is shown only once no write is pending, so that a tab
+// closed at once keeps what the program saved. The input ends right after a
+// save, so that the program ends while the save's write is on its way.
+test('bookstore: the end of a run is shown once its files are stored', async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => {
+    window.writesPending = 0;
+    const transaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function late(...args) {
+      const made = transaction.apply(this, args);
+      if (args[1] !== 'readwrite') return made;
+      window.writesPending += 1;
+      let handler = null;
+      made.addEventListener('complete', (event) => setTimeout(() => {
+        window.writesPending -= 1;
+        if (handler) handler(event);
+      }, 3000));
+      Object.defineProperty(made, 'oncomplete', { set(value) { handler = value; }, get() { return handler; } });
+      return made;
+    };
+  });
+  const { page } = await open(context);
+  await start(page, 'bookstore');
+  await page.evaluate(() => {
+    new MutationObserver(() => {
+      if (document.getElementById('status').textContent.includes('退出状态')) window.pendingAtEnd ??= window.writesPending;
+    }).observe(document.getElementById('status'), { childList: true, subtree: true, characterData: true });
+  });
+  for (const answer of ['1', '8', 'boss']) await typeLine(page, answer);
+  await page.keyboard.press('Control+D');
+  await ended(page, 0);
+  assert.strictEqual(await page.evaluate(() => window.pendingAtEnd), 0, 'the end was shown with a write pending');
   await context.close();
 });
 
