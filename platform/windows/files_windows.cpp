@@ -151,16 +151,18 @@ bool inPlaceInstead(DWORD error) {
 
 // The temporary file takes the target's name. Over an old file, ReplaceFileW
 // keeps what the old file had (its DACL, owner, attributes and alternate
-// streams); where it cannot, or for a new file, the file is moved, given its
-// final attributes only in the last step before the move, so that a kill
-// while a held target is waited for leaves it hidden.
-bool moveOver(const std::wstring& temporary, const std::wstring& target, DWORD attributes, bool exclusive) {
-    if (!exclusive && attributes != INVALID_FILE_ATTRIBUTES &&
+// streams); where it cannot, the file is moved over the old one. A new file
+// (attributes INVALID_FILE_ATTRIBUTES) is moved only where nothing has taken
+// the name meanwhile. The file is given its final attributes only in the
+// last step before the move, so that a kill while a held target is waited
+// for leaves it hidden.
+bool moveOver(const std::wstring& temporary, const std::wstring& target, DWORD attributes) {
+    const bool fresh = attributes == INVALID_FILE_ATTRIBUTES;
+    if (!fresh &&
         ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
         return true;
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (exclusive ? 0 : MOVEFILE_REPLACE_EXISTING);
-    const DWORD shown = attributes == INVALID_FILE_ATTRIBUTES ? FILE_ATTRIBUTE_NORMAL : attributes;
-    if (!SetFileAttributesW(temporary.c_str(), shown)) return false;
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (fresh ? 0 : MOVEFILE_REPLACE_EXISTING);
+    if (!SetFileAttributesW(temporary.c_str(), fresh ? FILE_ATTRIBUTE_NORMAL : attributes)) return false;
     if (MoveFileExW(temporary.c_str(), target.c_str(), flags)) return true;
     const DWORD error = GetLastError();
     SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_HIDDEN);
@@ -256,7 +258,7 @@ Attempt replaceThroughTemporary(const std::wstring& target, const std::string& b
         SetLastError(error);
     } else {
         const bool moved = closeAfter(file, writeAll(file, bytes)) &&
-                           retryWhileHeld([&] { return moveOver(temporary, target, attributes, exclusive); });
+                           retryWhileHeld([&] { return moveOver(temporary, target, attributes); });
         if (moved) return Attempt::done;
         attempt = !exclusive && inPlaceInstead(GetLastError()) ? Attempt::writeInPlace : Attempt::failed;
     }
@@ -278,13 +280,20 @@ bool saveNew(const std::wstring& target, const std::string& bytes, bool exclusiv
     return attempt == Attempt::writeInPlace ? createInPlace(target, bytes) : attempt == Attempt::done;
 }
 
+// Another program gave the name to a file of its own meanwhile.
+bool nameTaken() { return GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS; }
+
 // The save; lock, where given, is the program's lock on the target (see
 // FileLock::replace).
 Attempt save(const std::wstring& target, const std::string& bytes, bool exclusive, HANDLE* lock = nullptr) {
     const auto done = [](bool saved) { return saved ? Attempt::done : Attempt::failed; };
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return done(GetLastError() == ERROR_FILE_NOT_FOUND && saveNew(target, bytes, exclusive));
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) return Attempt::failed;
+        if (saveNew(target, bytes, exclusive)) return Attempt::done;
+        // A file another program made meanwhile is saved as one that was there.
+        return !exclusive && nameTaken() ? save(target, bytes, false, lock) : Attempt::failed;
+    }
     if (exclusive) {
         SetLastError(ERROR_FILE_EXISTS);
         return Attempt::failed;

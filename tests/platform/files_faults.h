@@ -39,6 +39,11 @@ bool makeFifo(const fs::path& path);
 // only owners may remove them.
 bool makeSomeoneElses(const fs::path& file);
 
+// Something of a file's own that a save keeps, to tell the file that was
+// there from a new one: POSIX: mode 0600; Windows: the hidden attribute.
+bool setApart(const fs::path& file);
+bool isSetApart(const fs::path& file);
+
 // Faults that need the machine's administrator: a kernel protection switched
 // on (undone by clearFaults), a link or file of another user in a sticky
 // world-writable folder, an ACL, a bind mount, an append-only folder.

@@ -54,7 +54,10 @@ bool mountWithoutReserving(const fs::path&) { return false; }
 bool makeUnlistable(const fs::path&) { return false; }
 Taken holdAsReader(const std::string&) { return nullptr; }
 
-// A second program's save in the middle of this one's cannot be arranged here.
+// A second program's save in the middle of this one's cannot be arranged
+// here: Wine reports no change of a folder to a program that watches it
+// (ReadDirectoryChangesW), and a watcher that looks again and again may look
+// too late.
 std::optional<Outcome> saveWhileAnotherActs(const fs::path&, const std::string&, const std::string&, bool,
                                             std::optional<std::size_t>, const std::function<void()>&) {
     return std::nullopt;

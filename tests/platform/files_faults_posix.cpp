@@ -121,6 +121,13 @@ bool makeLink(const fs::path& link, const fs::path& target) {
 
 bool makeFifo(const fs::path& path) { return mkfifo(path.c_str(), 0666) == 0; }
 
+bool setApart(const fs::path& file) { return chmod(file.c_str(), 0600) == 0; }
+
+bool isSetApart(const fs::path& file) {
+    struct stat status {};
+    return stat(file.c_str(), &status) == 0 && (status.st_mode & 07777) == 0600;
+}
+
 bool makeSomeoneElses(const fs::path& file) {
     if (getuid() != 0) return false;  // someone else has to be root here
     if (lchown(file.c_str(), 0, 0) != 0) return false;

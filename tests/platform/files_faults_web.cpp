@@ -25,6 +25,8 @@ bool replacesThroughNewFiles() { return false; }
 void handToSaver(const fs::path&) {}
 
 bool makeReadOnly(const fs::path&) { return false; }
+bool setApart(const fs::path&) { return false; }
+bool isSetApart(const fs::path&) { return false; }
 bool makeUnreadable(const fs::path&) { return false; }
 bool refuseNewFiles(const fs::path&) { return false; }
 

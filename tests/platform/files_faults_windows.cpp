@@ -38,6 +38,13 @@ void handToSaver(const fs::path&) {}
 
 bool makeReadOnly(const fs::path& file) { return SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY); }
 
+bool setApart(const fs::path& file) { return SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN); }
+
+bool isSetApart(const fs::path& file) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+
 bool makeUnreadable(const fs::path& file) {
     const HANDLE handle =
         CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -346,6 +346,7 @@ struct RaceCase {
     std::optional<std::size_t> sizeLimit;
     bool saved;
     std::map<std::string, std::string> after;
+    bool setApart = false;  // the other's file has something of its own, which the save must keep
 };
 
 void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
@@ -357,18 +358,28 @@ const std::string theirText = "theirs\n";
 TEST_P(SavingWhileAnotherActs, KeepsWhatTheOtherMade) {
     const RaceCase& c = GetParam();
     Folder folder;
-    const auto outcome = saveWhileAnotherActs(folder.path(), "f.txt", newText, c.exclusive, c.sizeLimit,
-                                              [&] { folder.write("f.txt", theirText); });
+    const auto outcome = saveWhileAnotherActs(folder.path(), "f.txt", newText, c.exclusive, c.sizeLimit, [&] {
+        folder.write("f.txt", theirText);
+        if (c.setApart) {
+            ASSERT_TRUE(setApart(folder / "f.txt"));
+        }
+    });
     if (!outcome) GTEST_SKIP() << "this platform cannot hold a save in the middle";
     EXPECT_EQ(outcome->saved, c.saved) << outcome->cause;
     std::map<fs::path, std::string> expected;
     for (const auto& [name, text] : c.after) expected[onDisk(name)] = platform::textFile(text);
     EXPECT_EQ(folder.contents(), expected);
+    if (c.setApart) {
+        EXPECT_TRUE(isSetApart(folder / "f.txt")) << "saved over as a new file";
+    }
 }
 
 const RaceCase races[] = {
     {"AFailedSaveNeverRemovesAFileAnotherMade", false, 0, false, {{"f.txt", theirText}}},
     {"ANewFileNeverTakesTheNameOfOneThatArrived", true, std::nullopt, false, {{"f.txt", theirText}}},
+    // A file that was not there when the save began, but is when it ends, is
+    // saved as a file that was there: it keeps what it had.
+    {"AFileThatArrivedIsSavedAsOneThatWasThere", false, std::nullopt, true, {{"f.txt", newText}}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, SavingWhileAnotherActs, ::testing::ValuesIn(races),

@@ -49,7 +49,7 @@ struct EncodingCase {
     const char* name;
     std::string bytes;
     Encoding encoding;
-    std::string utf8;           // the text as UTF-8
+    std::string utf8;             // the text as UTF-8
     bool formsCharacters = true;  // false: some bytes form none, and "?" stands for them
 };
 
