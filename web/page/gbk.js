@@ -4,6 +4,12 @@
 // it takes a while.
 let pairs = null;
 
+// The browser gives GBK's user-defined areas private-use characters, which
+// the programs' GBK (iconv's) has none of: they are typed as "?".
+function privateUse(character) {
+  return /^[\uE000-\uF8FF]$/u.test(character);
+}
+
 function table() {
   if (pairs) return pairs;
   pairs = new Map();
@@ -12,7 +18,9 @@ function table() {
     for (let trail = 0x40; trail <= 0xFE; ++trail) {
       if (trail === 0x7F) continue;
       const character = decoder.decode(new Uint8Array([lead, trail]));
-      if (character.length === 1 && character !== '\uFFFD' && !pairs.has(character)) pairs.set(character, [lead, trail]);
+      if (character.length === 1 && character !== '\uFFFD' && !privateUse(character) && !pairs.has(character)) {
+        pairs.set(character, [lead, trail]);
+      }
     }
   }
   return pairs;
