@@ -213,7 +213,8 @@ std::optional<Failure> createEmptyList() {
     const AccountFile empty{catalogue.AccountList, platform::Encoding::gbk, catalogue.AccountList};
     platform::Status made = platform::createFile(accountFile, listBytes(empty));
     const bool none = platform::fileState(accountFile) == platform::FileState::missing;
-    if (made.kind == platform::Status::Kind::exists && none) made = platform::replaceFile(accountFile, listBytes(empty));
+    if (made.kind == platform::Status::Kind::exists && none)
+        made = platform::replaceFile(accountFile, listBytes(empty));
     if (made || !none) return std::nullopt;
     return unsaved(made.reason);
 }
