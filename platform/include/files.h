@@ -39,7 +39,8 @@ struct Status {
 // temporary file beside it, created exclusively and synced to the disk,
 // which then takes the name; the name holds the old text or the new, never a
 // part, whatever happens meanwhile, and a failure leaves the old file as it
-// was. Elsewhere the file is written in place: the space for the new text is
+// was. A power cut or a kill between the two (the new text synced, then
+// named) can leave the hidden temporary file beside the old one. Elsewhere the file is written in place: the space for the new text is
 // reserved first where the file system can, so that a full disk or a size
 // limit fails before an old byte is touched; an I/O error, a kill or a power
 // cut in the middle of that write can still leave a mixed file.
