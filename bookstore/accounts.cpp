@@ -1,7 +1,9 @@
 #include "accounts.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -18,10 +20,11 @@ const char* const accountFile = "ID.txt";
 const std::string newAccountMarker = "选此项以新建账户";
 const char* const defaultAccount = "超级管理员";
 
-// An ID.txt that is there but could not be opened or read (no permission, a
-// folder, a link loop, a read error) is never overwritten with the default
-// account's empty slots.
-bool listUnreadable = false;
+// Why an ID.txt that was there at login could not be opened or read (no
+// permission, a folder, a link loop, a read error); empty where it was read
+// or missing. Such a list is never overwritten with the default account's
+// empty slots.
+std::string unreadableAtLogin;
 
 using Slots = std::array<std::string, accountSlots>;
 
@@ -56,18 +59,26 @@ void openForReading(std::fstream& file, const char* name) {
 constexpr std::size_t longestName = std::size_t{16} << 10;
 constexpr std::size_t listReadLimit = std::size_t{256} << 10;
 
+// ID.txt as read, or why it could not be read: unreadable is empty where
+// it is missing.
+struct ListRead {
+    std::optional<AccountFile> list;
+    std::string unreadable;
+};
+
 // At most listReadLimit + 1 bytes of ID.txt, opened in the shared stream;
-// nothing when it could not be opened or read.
-std::optional<std::string> readListBytes() {
+// the system's reason when it could not be opened or read.
+ListRead readListBytes(std::string& bytes) {
     auto& file = catalogue.dataFile;
     openForReading(file, accountFile);
-    if (!file.is_open()) return std::nullopt;
-    std::string bytes(listReadLimit + 1, '\0');
+    if (!file.is_open()) return {std::nullopt, std::strerror(errno)};
+    bytes.assign(listReadLimit + 1, '\0');
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(file.gcount()));
     const bool read = !file.bad();
+    const int error = errno;
     file.close();
-    return read ? std::optional<std::string>(bytes) : std::nullopt;
+    return {std::nullopt, read ? "" : std::strerror(error)};
 }
 
 // The list in bytes, as a read of at most listReadLimit + 1 of them finds
@@ -90,12 +101,16 @@ std::optional<AccountFile> readFrom(std::string_view bytes) {
     return list;
 }
 
-// ID.txt's list; nothing when the file could not be opened or read (a
-// folder opens as a file in some C++ libraries, libc++ among them).
-std::optional<AccountFile> readList() {
-    if (platform::fileState(accountFile) != platform::FileState::readable) return std::nullopt;
-    const std::optional<std::string> bytes = readListBytes();
-    return bytes ? readFrom(*bytes) : std::nullopt;
+// ID.txt's list, looked at first (a folder opens as a file in some C++
+// libraries, libc++ among them, and a FIFO's open may wait).
+ListRead readList() {
+    const platform::FileLook look = platform::fileState(accountFile);
+    if (look.state != platform::FileState::readable) return {std::nullopt, look.reason};
+    std::string bytes;
+    if (ListRead failed = readListBytes(bytes); !failed.unreadable.empty()) return failed;
+    ListRead read{readFrom(bytes), ""};
+    if (!read.list) read.unreadable = "有超过" + std::to_string(longestName) + "字节的名字";
+    return read;
 }
 
 // The words read fill the slots; missing words leave a slot as it was.
@@ -146,8 +161,9 @@ void useDefaultAccount() {
 }  // namespace
 
 void login() {
-    listOnFile = readList();
-    listUnreadable = !listOnFile && platform::fileState(accountFile) != platform::FileState::missing;
+    ListRead read = readList();
+    listOnFile = std::move(read.list);
+    unreadableAtLogin = std::move(read.unreadable);
     if (!listOnFile) {
         useDefaultAccount();
         return;
@@ -189,7 +205,8 @@ struct Failure {
 
 Failure unsaved(std::string reason) { return {"未检测到账户列表文件ID.txt！保存失败。", std::move(reason)}; }
 
-const char* const unreadable = "ID.txt存在但无法读取，不会覆盖它";
+// A list that is there but cannot be read is never overwritten.
+Failure unreadable(const std::string& reason) { return unsaved("ID.txt无法读取（" + reason + "），不会覆盖它"); }
 
 // The list as a file holds it: one slot a line, in its encoding.
 std::string listBytes(const AccountFile& list) {
@@ -212,7 +229,7 @@ AccountFile inEncodingOf(const Slots& slots, const AccountFile& basis) {
 std::optional<Failure> createEmptyList() {
     const AccountFile empty{catalogue.AccountList, platform::Encoding::gbk, catalogue.AccountList};
     platform::Status made = platform::createFile(accountFile, listBytes(empty));
-    const bool none = platform::fileState(accountFile) == platform::FileState::missing;
+    const bool none = platform::fileState(accountFile).state == platform::FileState::missing;
     if (made.kind == platform::Status::Kind::exists && none)
         made = platform::replaceFile(accountFile, listBytes(empty));
     if (made || !none) return std::nullopt;
@@ -254,15 +271,16 @@ Failure unlocked(const platform::FileLock& lock) {
 
 // The save itself, under the lock on ID.txt; why it failed, or nothing.
 std::optional<Failure> saveUnderLock() {
-    if (listUnreadable) return unsaved(unreadable);
+    if (!unreadableAtLogin.empty()) return unreadable(unreadableAtLogin);
     for (int start = 0; start < savesStartedAgain; ++start) {
         platform::FileLock lock(accountFile, sayWaiting);
         if (!lock.allowsSave()) return unlocked(lock);
         if (!listOnFile) return createEmptyList();
         // A list that can no longer be read is never overwritten; one that is
         // gone is made again, in the encoding it had.
-        const std::optional<AccountFile> now = readList();
-        if (!now && platform::fileState(accountFile) != platform::FileState::missing) return unsaved(unreadable);
+        const ListRead read = readList();
+        if (!read.unreadable.empty()) return unreadable(read.unreadable);
+        const std::optional<AccountFile>& now = read.list;
         if (now && lock.state() == platform::LockState::missing) continue;  // made meanwhile: its lock first
         Slots merged;
         if (auto refusal = mergeWith(now ? now->words : listOnFile->words, merged)) return refusal;

@@ -40,10 +40,9 @@ struct Status {
 // which then takes the name; the name holds the old text or the new, never a
 // part, whatever happens meanwhile, and a failure leaves the old file as it
 // was. A power cut or a kill between the two (the new text synced, then
-// named) can leave the hidden temporary file beside the old one. Elsewhere the file is written in place: the space for the new text is
-// reserved first where the file system can, so that a full disk or a size
-// limit fails before an old byte is touched; an I/O error, a kill or a power
-// cut in the middle of that write can still leave a mixed file.
+// named) can leave the hidden temporary file beside the old one. Elsewhere the file is written in place: the space for
+// the new text is reserved first where the file system can, so that a full disk or a size limit fails before an old
+// byte is touched; an I/O error, a kill or a power cut in the middle of that write can still leave a mixed file.
 //
 // POSIX:
 // - The name is given to the system in the user's charset (the locale's) and
@@ -179,6 +178,10 @@ private:
 //   when it cannot be opened for reading (held without sharing for longer
 //   than a replacement takes, no access, a link to nothing) or is a folder.
 enum class FileState { missing, readable, unreadable };
-FileState fileState(const std::string& name);
+struct FileLook {
+    FileState state;
+    std::string reason;  // why it is unreadable, in the system's words
+};
+FileLook fileState(const std::string& name);
 
 }  // namespace platform

@@ -456,13 +456,16 @@ bool givesBytesSoon(int fd) {
 
 }  // namespace
 
-FileState fileState(const std::string& name) {
+FileLook fileState(const std::string& name) {
+    const auto unreadable = [](int error) { return FileLook{FileState::unreadable, std::strerror(error)}; };
     // Without waiting: a FIFO opens for reading at once.
     const Descriptor file(open(nativeName(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!file) return errno == ENOENT ? FileState::missing : FileState::unreadable;
+    if (!file) return errno == ENOENT ? FileLook{FileState::missing, ""} : unreadable(errno);
     struct stat kind;
-    if (fstat(file.get(), &kind) != 0 || S_ISDIR(kind.st_mode)) return FileState::unreadable;
-    return !S_ISFIFO(kind.st_mode) || givesBytesSoon(file.get()) ? FileState::readable : FileState::unreadable;
+    if (fstat(file.get(), &kind) != 0) return unreadable(errno);
+    if (S_ISDIR(kind.st_mode)) return unreadable(EISDIR);
+    if (S_ISFIFO(kind.st_mode) && !givesBytesSoon(file.get())) return {FileState::unreadable, "一秒内没有读到任何内容"};
+    return {FileState::readable, ""};
 }
 
 namespace {

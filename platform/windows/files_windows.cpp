@@ -330,15 +330,16 @@ Status replaceFile(const std::string& name, const std::string& bytes) { return s
 
 Status createFile(const std::string& name, const std::string& bytes) { return saveOrSayWhy(name, bytes, true); }
 
-FileState fileState(const std::string& name) {
+FileLook fileState(const std::string& name) {
     const std::wstring path = wideFromGbk(name);
+    const auto unreadable = [](DWORD error) { return FileLook{FileState::unreadable, systemReason(error)}; };
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileState::missing
-                                                                              : FileState::unreadable;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {FileState::missing, ""};
+        return unreadable(error);
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileState::unreadable;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return unreadable(ERROR_ACCESS_DENIED);  // as opening it would say
     // A file in the middle of its replacement by another save is waited for:
     // a reader sees the old list or the new, never none.
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -347,9 +348,9 @@ FileState fileState(const std::string& name) {
             CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         return file != INVALID_HANDLE_VALUE;
     });
-    if (file == INVALID_HANDLE_VALUE) return FileState::unreadable;
+    if (file == INVALID_HANDLE_VALUE) return unreadable(GetLastError());
     CloseHandle(file);
-    return FileState::readable;
+    return {FileState::readable, ""};
 }
 
 FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting)

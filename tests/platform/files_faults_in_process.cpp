@@ -35,7 +35,7 @@ std::optional<Outcome> save(const fs::path& folder, const std::string& name, con
 
 platform::FileState state(const fs::path& folder, const std::string& name) {
     WorkingIn working(folder);
-    return platform::fileState(name);
+    return platform::fileState(name).state;
 }
 
 // Faults of POSIX alone.

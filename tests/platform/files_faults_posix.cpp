@@ -149,8 +149,9 @@ std::optional<Outcome> save(const fs::path& folder, const std::string& name, con
 }
 
 platform::FileState state(const fs::path& folder, const std::string& name) {
-    const std::string answer = inChild(
-        folder, [&] { return std::string(1, static_cast<char>('0' + static_cast<int>(platform::fileState(name)))); });
+    const std::string answer = inChild(folder, [&] {
+        return std::string(1, static_cast<char>('0' + static_cast<int>(platform::fileState(name).state)));
+    });
     return static_cast<platform::FileState>(answer[0] - '0');
 }
 

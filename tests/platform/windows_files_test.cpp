@@ -110,7 +110,7 @@ TEST_F(InScratchFolder, AReaderDuringSavesAlwaysFindsTheList) {
     int looks = 0, found = 0;
     while (saving) {
         ++looks;
-        if (platform::fileState("ID.txt") == platform::FileState::readable) ++found;
+        if (platform::fileState("ID.txt").state == platform::FileState::readable) ++found;
     }
     saver.join();
     EXPECT_EQ(found, looks);

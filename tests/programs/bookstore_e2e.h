@@ -41,8 +41,8 @@ inline const std::string sampleList = accountList({"a", "b", "c", "d", marker});
 inline std::string unsaved(const std::string& reason) {
     return onErr("未检测到账户列表文件ID.txt！保存失败。\n原因：" + reason + "。\n");
 }
-// The reason where the list was there but could not be read.
-inline const std::string unreadableList = "ID.txt存在但无法读取，不会覆盖它";
+// The reason where the list was there but could not be read, and why not.
+inline std::string unreadableList(const std::string& why) { return "ID.txt无法读取（" + why + "），不会覆盖它"; }
 
 inline std::string menu(const std::string& user) {
     return "————————————————\n"

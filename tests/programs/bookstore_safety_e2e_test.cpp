@@ -123,7 +123,8 @@ const SafetyCase cases[] = {
     {"FolderNamedLikeTheAccountListIsNeitherReadNorReplaced",
      [](const Scratch& scratch) { fs::create_directory(scratch.dir() / "ID.txt"); },
      "8\nx\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList),
+     banner() + missing + welcome(admin) + "输入目标ID：" +
+         unsaved(unreadableList(testing_support::programsUnderWine ? "Access denied" : "Is a directory")),
      1,
      {{"ID.txt", ""}}},
     // The empty slot saved as an empty line is skipped when the list is read
@@ -140,7 +141,7 @@ const SafetyCase cases[] = {
     {"AccountListOfOneEndlessWordIsUnreadable",
      accounts(std::string(8 << 20, '\0')),
      "8\nx\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList),
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList("有超过16384字节的名字")),
      1,
      {{"ID.txt", std::string(8 << 20, '\0')}}},
 };
@@ -207,7 +208,7 @@ const SafetyCase carefulSaves[] = {
     {"UnreadableAccountListIsNeverOverwritten",
      handedOver("ID.txt", sampleAccounts, "ID.txt", 0200),
      "8\nbob\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList),
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList("Permission denied")),
      1,
      {{"ID.txt", sampleAccounts}},
      unprivileged(),
@@ -245,7 +246,7 @@ const SafetyCase carefulSaves[] = {
     {"FifoWithoutAWriterIsNotWaitedForNorWritten",
      [](const Scratch& scratch) { ASSERT_EQ(mkfifo(scratch.pathOf("ID.txt").c_str(), 0644), 0); },
      "8\nbob\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList),
+     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList("一秒内没有读到任何内容")),
      1,
      {{"ID.txt", ""}},
      {},
@@ -256,7 +257,8 @@ const SafetyCase carefulSaves[] = {
          fs::create_symlink("ID.txt", scratch.dir() / "x");
      },
      "8\nbob\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList),
+     banner() + missing + welcome(admin) + "输入目标ID：" +
+         unsaved(unreadableList("Too many levels of symbolic links")),
      1,
      {{"ID.txt", ""}, {"x", ""}},
      {},
