@@ -103,11 +103,19 @@ std::vector<std::string> lines(const std::string& text) {
     return all;
 }
 
-// A list that starts with UTF-16's mark is one, and is saved as one.
+// A list that starts with UTF-16's mark is one, and is saved as one: its
+// units are its characters (a name left unchanged keeps its bytes, even
+// those that form no character; an odd last byte stays last).
+std::string utf16Units(std::string bytes) {
+    if (bytes.size() % 2) bytes.pop_back();
+    std::string units;
+    for (size_t at = 0; at < bytes.size(); at += 2) units += bytes[at + 1] == '\0' ? bytes[at] : 'u';
+    return units;
+}
+
 void expectAccountFile(const std::string& bytes) {
     const bool utf16 = bytes.rfind("\xff\xfe", 0) == 0;
-    const std::string text =
-        utf16 ? testing_support::recode(bytes.substr(2), "UTF-16LE", "UTF-8").value_or("not UTF-16") : bytes;
+    const std::string text = utf16 ? utf16Units(bytes.substr(2)) : bytes;
     EXPECT_TRUE(text.empty() || text.back() == '\n') << "ID.txt lacks its last line end";
     const auto slots = lines(text);
     EXPECT_EQ(slots.size(), 5u) << "ID.txt holds " << slots.size() << " lines";
