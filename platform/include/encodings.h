@@ -2,7 +2,8 @@
 // in, and the conversions between them and the programs' GBK. Each platform
 // converts with what it has (iconv on POSIX, the system's code pages on
 // Windows; in the browser, where the C library decodes GBK but cannot
-// encode it, a table made from its decoder).
+// encode it, a table made from its decoder). Each promise names in brackets
+// its table in tests/platform/text_test.cpp, run on every platform.
 #pragma once
 
 #include <string>
@@ -17,18 +18,20 @@ enum class Encoding { gbk, utf8, utf8WithMark, utf16le, utf16be };
 // The encoding of bytes, told as careful editors tell it (Vim's
 // "ucs-bom,utf-8,gbk"): a byte-order mark decides; bytes that are valid
 // UTF-8 and hold a byte beyond ASCII are UTF-8; anything else is GBK. So a
-// short GBK text that happens to be valid UTF-8 is taken as UTF-8.
+// short GBK text that happens to be valid UTF-8 is taken as UTF-8
+// [ListEncoding.IsToldAsCarefulEditorsTellIt].
 Encoding encodingOf(std::string_view bytes);
 
 // The text of bytes in encoding as UTF-8, without a mark at their start
 // (bytes may be a file's first piece or a later one); GBK bytes are given as
 // they are. What forms no character becomes "?", the same on every
 // platform: each byte that starts no UTF-8 character, each UTF-16 surrogate
-// without its other half, an odd last byte of UTF-16.
+// without its other half, an odd last byte of UTF-16
+// [ListEncoding.IsToldAsCarefulEditorsTellIt].
 std::string asUtf8(std::string_view bytes, Encoding encoding);
 
 // UTF-8 text in encoding, with the mark where it has one; for GBK, the text
-// is GBK already and given as it is.
+// is GBK already and given as it is [ListEncoding.IsWrittenBackAsItWasRead].
 std::string inEncoding(std::string_view utf8, Encoding encoding);
 
 // The same without the mark, for a piece of such a file.
@@ -50,12 +53,14 @@ std::string textFile(std::string_view text, Encoding encoding = Encoding::gbk);
 // feed), at most most of them, the mark left out. Each is the bytes that
 // hold it in the file, so that a word can be written back as it was, whatever
 // it holds (a lone UTF-16 surrogate, say). An odd last byte of UTF-16, which
-// cannot stand inside a line, belongs to the last word before it.
+// cannot stand inside a line, belongs to the last word before it
+// [ListWords.AreTheFilesOwnBytes].
 std::vector<std::string> wordsOf(std::string_view bytes, Encoding encoding, size_t most);
 
 // Words, each as wordsOf gives it, as a file in encoding of one word a line:
 // the mark, each word and this platform's line end; a word's odd last byte
-// goes last in the file, where wordsOf finds it again.
+// goes last in the file, where wordsOf finds it again
+// [ListWords.AreReadBackAsTheyWereWritten].
 std::string fileOfLines(const std::vector<std::string>& words, Encoding encoding);
 
 // A word between GBK and encoding; for GBK, given as it is.

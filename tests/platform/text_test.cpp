@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "encodings.h"
 #include "text.h"
@@ -108,5 +109,57 @@ TEST(GbkAndUtf8, ConvertBothWays) {
     const std::string outsideGbk = u8"李😀";  // not in the macro, whose text is GBK
     EXPECT_EQ(platform::gbkFromUtf8(outsideGbk), "\xC0\xEE?");
 }
+
+struct WordsCase {
+    const char* name;
+    std::string bytes;
+    Encoding encoding;
+    std::vector<std::string> words;  // as the file holds them
+};
+
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.name; }
+
+class ListWords : public ::testing::TestWithParam<WordsCase> {};
+
+// Cut where formatted extraction cuts words, each kept as its bytes.
+TEST_P(ListWords, AreTheFilesOwnBytes) {
+    const WordsCase& c = GetParam();
+    EXPECT_EQ(platform::wordsOf(c.bytes, c.encoding, 5), c.words);
+}
+
+// Written one a line and read again, the words are the same bytes.
+TEST_P(ListWords, AreReadBackAsTheyWereWritten) {
+    const WordsCase& c = GetParam();
+    EXPECT_EQ(platform::wordsOf(platform::fileOfLines(c.words, c.encoding), c.encoding, 5), c.words);
+}
+
+// Bytes with NULs in them.
+std::string bytesOf(const char* bytes, size_t size) { return std::string(bytes, size); }
+
+const WordsCase wordLists[] = {
+    {"BlanksOfEveryKindCut", "a b\t\r\n\v\fc\n\nd", Encoding::gbk, {"a", "b", "c", "d"}},
+    {"OnlyTheFirstFive", "a b c d e f", Encoding::gbk, {"a", "b", "c", "d", "e"}},
+    {"GbkPairsStayWhole", "\xD5\xC5 \x81\x20", Encoding::gbk, {"\xD5\xC5", "\x81"}},
+    {"Utf8MarkLeftOut", "\xEF\xBB\xBF" + std::string(u8"张 x"), Encoding::utf8WithMark, {u8"张", "x"}},
+    {"Utf16UnitsCut",
+     bytesOf("\xFF\xFE"
+             "a\0 \0\x20\x5F\n\0",
+             10),
+     Encoding::utf16le,
+     {bytesOf("a\0", 2), bytesOf("\x20\x5F", 2)}},
+    {"Utf16LoneSurrogateKept",
+     bytesOf("\xFE\xFF\0x\xD8\0\0\n\0y", 10),
+     Encoding::utf16be,
+     {bytesOf("\0x\xD8\0", 4), bytesOf("\0y", 2)}},
+    {"Utf16OddLastByteJoinsTheLastWord",
+     bytesOf("\xFF\xFE"
+             "a\0\n\0Z",
+             7),
+     Encoding::utf16le,
+     {bytesOf("a\0Z", 3)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Text, ListWords, ::testing::ValuesIn(wordLists),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
