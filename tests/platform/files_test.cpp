@@ -342,10 +342,10 @@ INSTANTIATE_TEST_SUITE_P(Files, LookingAtAFile, ::testing::ValuesIn(looks),
 // acts as soon as the save has made anything in the folder.
 struct RaceCase {
     const char* name;
-    bool exclusive;  // createFile rather than replaceFile
     std::optional<std::size_t> sizeLimit;
-    bool saved;
     std::map<std::string, std::string> after;
+    bool exclusive;  // createFile rather than replaceFile
+    bool saved;
     bool setApart = false;  // the other's file has something of its own, which the save must keep
 };
 
@@ -375,11 +375,11 @@ TEST_P(SavingWhileAnotherActs, KeepsWhatTheOtherMade) {
 }
 
 const RaceCase races[] = {
-    {"AFailedSaveNeverRemovesAFileAnotherMade", false, 0, false, {{"f.txt", theirText}}},
-    {"ANewFileNeverTakesTheNameOfOneThatArrived", true, std::nullopt, false, {{"f.txt", theirText}}},
+    {"AFailedSaveNeverRemovesAFileAnotherMade", 0, {{"f.txt", theirText}}, false, false},
+    {"ANewFileNeverTakesTheNameOfOneThatArrived", std::nullopt, {{"f.txt", theirText}}, true, false},
     // A file that was not there when the save began, but is when it ends, is
     // saved as a file that was there: it keeps what it had.
-    {"AFileThatArrivedIsSavedAsOneThatWasThere", false, std::nullopt, true, {{"f.txt", newText}}, true},
+    {"AFileThatArrivedIsSavedAsOneThatWasThere", std::nullopt, {{"f.txt", newText}}, false, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, SavingWhileAnotherActs, ::testing::ValuesIn(races),

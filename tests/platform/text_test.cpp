@@ -49,8 +49,8 @@ using platform::Encoding;
 struct EncodingCase {
     const char* name;
     std::string bytes;
+    std::string utf8;  // the text as UTF-8
     Encoding encoding;
-    std::string utf8;             // the text as UTF-8
     bool formsCharacters = true;  // false: some bytes form none, and "?" stands for them
 };
 
@@ -73,26 +73,26 @@ TEST_P(ListEncoding, IsWrittenBackAsItWasRead) {
 }
 
 const EncodingCase encodings[] = {
-    {"Nothing", "", Encoding::gbk, ""},
-    {"AsciiIsGbk", "a\nb\n", Encoding::gbk, "a\nb\n"},
-    {"Gbk", "\xD5\xC5\xC8\xFD\n", Encoding::gbk, "\xD5\xC5\xC8\xFD\n"},
-    {"Utf8", u8"张三\n", Encoding::utf8, u8"张三\n"},
-    {"Utf8OutsideTheBasicPlane", u8"😀", Encoding::utf8, u8"😀"},
-    {"Utf8Mark", "\xEF\xBB\xBF" + std::string(u8"张"), Encoding::utf8WithMark, u8"张"},
-    {"Utf16LittleEndian", std::string("\xFF\xFE\x20\x5F\n\0", 6), Encoding::utf16le, u8"张\n"},
-    {"Utf16BigEndian", std::string("\xFE\xFF\x5F\x20\0\n", 6), Encoding::utf16be, u8"张\n"},
-    {"Utf16SurrogatePair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), Encoding::utf16le, u8"😀"},
-    {"Utf8CutShortIsGbk", "\xE5\xBC", Encoding::gbk, "\xE5\xBC"},
-    {"Utf8OverlongIsGbk", "\xC0\x80", Encoding::gbk, "\xC0\x80"},
-    {"Utf8SurrogateIsGbk", "\xED\xA0\x80", Encoding::gbk, "\xED\xA0\x80"},
-    {"Utf8PastTheLastCharacterIsGbk", "\xF4\x90\x80\x80", Encoding::gbk, "\xF4\x90\x80\x80"},
+    {"Nothing", "", "", Encoding::gbk},
+    {"AsciiIsGbk", "a\nb\n", "a\nb\n", Encoding::gbk},
+    {"Gbk", "\xD5\xC5\xC8\xFD\n", "\xD5\xC5\xC8\xFD\n", Encoding::gbk},
+    {"Utf8", u8"张三\n", u8"张三\n", Encoding::utf8},
+    {"Utf8OutsideTheBasicPlane", u8"😀", u8"😀", Encoding::utf8},
+    {"Utf8Mark", "\xEF\xBB\xBF" + std::string(u8"张"), u8"张", Encoding::utf8WithMark},
+    {"Utf16LittleEndian", std::string("\xFF\xFE\x20\x5F\n\0", 6), u8"张\n", Encoding::utf16le},
+    {"Utf16BigEndian", std::string("\xFE\xFF\x5F\x20\0\n", 6), u8"张\n", Encoding::utf16be},
+    {"Utf16SurrogatePair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), u8"😀", Encoding::utf16le},
+    {"Utf8CutShortIsGbk", "\xE5\xBC", "\xE5\xBC", Encoding::gbk},
+    {"Utf8OverlongIsGbk", "\xC0\x80", "\xC0\x80", Encoding::gbk},
+    {"Utf8SurrogateIsGbk", "\xED\xA0\x80", "\xED\xA0\x80", Encoding::gbk},
+    {"Utf8PastTheLastCharacterIsGbk", "\xF4\x90\x80\x80", "\xF4\x90\x80\x80", Encoding::gbk},
     // What forms no character: one "?" for each byte or unit, on every platform.
-    {"Utf16LoneHighSurrogate", std::string("\xFF\xFEx\0\0\xD8y\0", 8), Encoding::utf16le, "x?y", false},
-    {"Utf16LoneLowSurrogate", std::string("\xFE\xFF\0x\xDC\0\0y", 8), Encoding::utf16be, "x?y", false},
-    {"Utf16LoneSurrogateAtTheEnd", std::string("\xFF\xFEx\0\0\xD8", 6), Encoding::utf16le, "x?", false},
-    {"Utf16OddLastByte", std::string("\xFF\xFEx\0y", 5), Encoding::utf16le, "x?", false},
-    {"Utf8MarkThenBytesThatFormNone", "\xEF\xBB\xBF" + std::string(u8"张") + "\xFF\xE5\xBC!", Encoding::utf8WithMark,
-     std::string(u8"张") + std::string(3, '?') + "!", false},
+    {"Utf16LoneHighSurrogate", std::string("\xFF\xFEx\0\0\xD8y\0", 8), "x?y", Encoding::utf16le, false},
+    {"Utf16LoneLowSurrogate", std::string("\xFE\xFF\0x\xDC\0\0y", 8), "x?y", Encoding::utf16be, false},
+    {"Utf16LoneSurrogateAtTheEnd", std::string("\xFF\xFEx\0\0\xD8", 6), "x?", Encoding::utf16le, false},
+    {"Utf16OddLastByte", std::string("\xFF\xFEx\0y", 5), "x?", Encoding::utf16le, false},
+    {"Utf8MarkThenBytesThatFormNone", "\xEF\xBB\xBF" + std::string(u8"张") + "\xFF\xE5\xBC!",
+     std::string(u8"张") + std::string(3, '?') + "!", Encoding::utf8WithMark, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Text, ListEncoding, ::testing::ValuesIn(encodings),
