@@ -99,6 +99,7 @@ test('bookstore: Ctrl-D at the login ends the line and the program, an invalid l
   await page.keyboard.press('Backspace');
   await typeLine(page, '9');
   await ended(page, 3);
+  await waitForScreen(page, '该账户不存在！程序将退出。');  // the terminal draws what is written a frame later
   assert.match(await screen(page), /请选择要登录的账户：9 *\n该账户不存在！程序将退出。/);
   await context.close();
 });
