@@ -91,6 +91,7 @@ test('bookstore: Ctrl-D at the login ends the line and the program, an invalid l
   await start(page, 'bookstore');
   await page.keyboard.press('Control+D');
   await ended(page, 3);
+  await waitForScreen(page, '该账户不存在！程序将退出。');
   assert.match(await screen(page), /请选择要登录的账户：\n该账户不存在！程序将退出。/);
   await start(page, 'bookstore');
   // Backspace takes a whole character, both its columns, off the screen and the line.
