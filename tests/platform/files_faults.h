@@ -77,6 +77,9 @@ struct Outcome {
 std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
                             std::optional<std::size_t> sizeLimit = std::nullopt);
 platform::FileState state(const fs::path& folder, const std::string& name);
+// Where the saves run in this process (Windows, the web build): replaceFile
+// (or, exclusive, createFile) with folder as the working folder.
+Outcome saveInProcess(const fs::path& folder, const std::string& name, const std::string& text, bool exclusive);
 
 // replaceFile (or, exclusive, createFile) run as the saver while another
 // program acts in the middle of it: the save's first sync, and its first

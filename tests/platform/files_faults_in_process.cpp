@@ -22,15 +22,17 @@ private:
 
 }  // namespace
 
+Outcome saveInProcess(const fs::path& folder, const std::string& name, const std::string& text, bool exclusive) {
+    WorkingIn working(folder);
+    const std::string bytes = platform::textFile(text);
+    const platform::Status saved = exclusive ? platform::createFile(name, bytes) : platform::replaceFile(name, bytes);
+    return {static_cast<bool>(saved), saved.reason};
+}
+
 std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
                             std::optional<std::size_t> sizeLimit) {
     if (sizeLimit) return std::nullopt;
-    WorkingIn working(folder);
-    Outcome outcome;
-    const platform::Status saved = platform::replaceFile(name, platform::textFile(text));
-    outcome.saved = static_cast<bool>(saved);
-    outcome.cause = saved.reason;
-    return outcome;
+    return saveInProcess(folder, name, text, false);
 }
 
 platform::FileState state(const fs::path& folder, const std::string& name) {
@@ -53,14 +55,5 @@ bool shellOpens(const fs::path&, const std::string&) { return true; }
 bool mountWithoutReserving(const fs::path&) { return false; }
 bool makeUnlistable(const fs::path&) { return false; }
 Taken holdAsReader(const std::string&) { return nullptr; }
-
-// A second program's save in the middle of this one's cannot be arranged
-// here: Wine reports no change of a folder to a program that watches it
-// (ReadDirectoryChangesW), and a watcher that looks again and again may look
-// too late.
-std::optional<Outcome> saveWhileAnotherActs(const fs::path&, const std::string&, const std::string&, bool,
-                                            std::optional<std::size_t>, const std::function<void()>&) {
-    return std::nullopt;
-}
 
 }  // namespace files_faults

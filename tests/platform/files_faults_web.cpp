@@ -41,6 +41,12 @@ std::optional<fs::path> anotherSpelling(const fs::path&) { return std::nullopt; 
 HeldElsewhere::HeldElsewhere(const fs::path&, const std::string&, const std::function<Taken(const std::string&)>&,
                              bool) {}
 
+// One program at a time: nothing can act in the middle of a save.
+std::optional<Outcome> saveWhileAnotherActs(const fs::path&, const std::string&, const std::string&, bool,
+                                            std::optional<std::size_t>, const std::function<void()>&) {
+    return std::nullopt;
+}
+
 void clearFaults(const fs::path&) {}
 
 }  // namespace files_faults
