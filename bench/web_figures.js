@@ -5,7 +5,12 @@
 //   page), the median of five loads, on this machine and with the CPU
 //   slowed four times (about a phone's);
 // - a prompt's round trip in the Game (a key sent, the next prompt shown),
-//   the median of fifty, with the sample map and with a 16 MB one.
+//   the median of fifty, with the sample map and with a 16 MB one;
+// - Game's map picture: its code gzip-compressed, and from the map's last
+//   line to the frame that shows the picture, with the sample map and with
+//   the largest the loader takes (every castle it can name, every road
+//   between them), the median of five, and the longest the page went
+//   without answering meanwhile (a task asks every 10 ms).
 // Usage: node bench/web_figures.js <the web build's site folder>
 // (playwright-core from web/: NODE_PATH=web/node_modules).
 'use strict';
@@ -76,6 +81,48 @@ async function roundTrips(browser, address, map) {
   return median(times);
 }
 
+// The picture's own code: what Game loads beside the terminal.
+const pictureCode = ['game_lines.js', 'map_picture.js', 'd3/d3-force.js', 'd3/d3-dispatch.js', 'd3/d3-quadtree.js',
+  'd3/d3-timer.js'].map((file) => fs.readFileSync(path.join(site, file)));
+console.log(`Game's map picture: ${(zlib.gzipSync(Buffer.concat(pictureCode), { level: 9 }).length / 1024).toFixed(1)} ` +
+  'KiB gzip-compressed');
+
+// The largest map the loader takes: 100 castles, as many of them as one
+// printable character can name, and a road between every two.
+function largestMap() {
+  const letters = [...Array(94)].map((_, i) => String.fromCharCode(0x21 + i));
+  const roads = [];
+  for (let a = 0; a < letters.length; ++a) for (let b = a + 1; b < letters.length; ++b) roads.push(`${a} ${b} ${(a * b) % 50}`);
+  return `${letters.length} ${roads.length}\n${letters.map((l, i) => `${l} ${i}`).join('\n')}\n${roads.join('\n')}\n`;
+}
+
+async function mapDrawn(browser, address, map) {
+  const context = await browser.newContext({ serviceWorkers: 'block' });
+  const page = await context.newPage();
+  await page.goto(address);
+  if (map) await page.setInputFiles('#upload', map);
+  // The times the page did not answer, from a task that asks every 10 ms.
+  await page.evaluate(() => {
+    window.waits = [];
+    let last = performance.now();
+    setInterval(() => {
+      const now = performance.now();
+      window.waits.push({ end: now, length: now - last - 10 });
+      last = now;
+    }, 10);
+  });
+  await page.click('#start-Game');
+  await page.waitForFunction(() => performance.getEntriesByName('map drawn').length > 0, null, { timeout: 60000 });
+  await page.waitForTimeout(100);
+  const figures = await page.evaluate(() => {
+    const drawn = performance.getEntriesByName('map drawn')[0];
+    const meanwhile = window.waits.filter((wait) => wait.end > drawn.startTime && wait.end - wait.length < drawn.startTime + drawn.duration);
+    return { drawn: drawn.duration, longestWait: Math.max(0, ...meanwhile.map((wait) => wait.length)) };
+  });
+  await context.close();
+  return figures;
+}
+
 serve(site).then(async (server) => {
   const address = `http://127.0.0.1:${server.address().port}/`;
   const browser = await chromium.launch({
@@ -96,6 +143,15 @@ serve(site).then(async (server) => {
   const large = await roundTrips(browser, address, big);
   console.log(`a prompt's round trip in the Game: ${small.toFixed(1)} ms with the sample map, ` +
     `${large.toFixed(1)} ms with a 16 MB map (median of 50)`);
+  const largest = path.join(path.dirname(big), 'largest', 'map.txt');
+  fs.mkdirSync(path.dirname(largest));
+  fs.writeFileSync(largest, largestMap());
+  for (const [label, map] of [['the sample map', null], ['the largest map', largest]]) {
+    const runs = [];
+    for (let run = 0; run < 5; ++run) runs.push(await mapDrawn(browser, address, map));
+    console.log(`Game's map picture, ${label}: drawn ${median(runs.map((r) => r.drawn)).toFixed(0)} ms after its last ` +
+      `line, meanwhile the page without answering for ${median(runs.map((r) => r.longestWait)).toFixed(0)} ms at most (median of 5)`);
+  }
   await browser.close();
   server.close();
 });

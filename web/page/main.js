@@ -27,6 +27,16 @@ function terminal() {
   });
   return viewReady;
 }
+// Game's map picture: its code loaded when Game first starts, never for the
+// bookstore; a page that cannot load it plays on without it.
+const pictureFigure = document.getElementById('map-picture');
+let pictureReady = null;
+function mapPicture() {
+  pictureReady ||= import('./map_picture.js')
+    .then(({ MapPicture }) => new MapPicture(pictureFigure, (letter) => terminal().then((view) => view.enter(letter))))
+    .catch(() => { pictureReady = null; return null; });
+  return pictureReady;
+}
 let run = null;
 let loadedMeanwhile = null;  // files loaded while a program starts, for its folder
 
@@ -72,8 +82,17 @@ async function play(name) {
   terminalFrame.setAttribute('aria-busy', 'true');
   let loading = true;
   let view;
-  [view, run] = await Promise.all([terminal(), start(name, store.files, {
-    output: (bytes) => view.write(bytes),
+  let picture;
+  pictureFigure.hidden = true;
+  [view, run, picture] = await Promise.all([terminal(), start(name, store.files, {
+    output: (bytes) => {
+      view.write(bytes);
+      try {
+        picture?.feed(bytes);
+      } catch (error) {  // the picture only shows: a fault of its own never stops the program
+        console.error(error);
+      }
+    },
     changed: (changes) => store.write(changes),
     prompting() {
       if (!loading) return;
@@ -81,7 +100,8 @@ async function play(name) {
       terminalFrame.removeAttribute('aria-busy');
       say(`${note}${name} 运行中。 ${name} is running.`);
     },
-  })]);
+  }), name === 'Game' ? mapPicture() : null]);
+  picture?.reset();
   for (const [file, bytes] of loadedMeanwhile.splice(0)) run.put(file, bytes);
   loadedMeanwhile = null;
   view.attach(run);
@@ -91,6 +111,7 @@ async function play(name) {
     say(endedText(name, status));
   } finally {
     view.detach();
+    picture?.ended();
     run = null;
     stopButton.disabled = true;
     terminalFrame.removeAttribute('aria-busy');

@@ -68,6 +68,11 @@ export class TerminalView {
     this.term.focus();
   }
 
+  // Text and Enter, exactly as if typed (a tap on the map picture).
+  enter(text) {
+    this.keys = this.keys.then(() => this.take(`${text}\r`));
+  }
+
   detach() {
     this.receiver = null;
   }

@@ -6,6 +6,7 @@
 'use strict';
 const assert = require('node:assert');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { chromium } = require('playwright-core');
 const { serve } = require('../static_server');
@@ -95,6 +96,14 @@ async function download(page, name) {
   return fs.readFileSync(await file.path());
 }
 
+// A file of the name given, with bytes, in a folder of its own.
+function scratchFile(name, bytes) {
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'load-')), name);
+  fs.writeFileSync(file, bytes);
+  return file;
+}
+
 module.exports = {
   site, launch, close, address: () => address, screen, waitForScreen, compose, typeLine, open, start, ended, download,
+  scratchFile,
 };

@@ -10,8 +10,9 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { site, launch, close, address, screen, waitForScreen, compose, typeLine, open, start, ended, download } =
-  require('./page_driver');
+const {
+  site, launch, close, address, screen, waitForScreen, compose, typeLine, open, start, ended, download, scratchFile,
+} = require('./page_driver');
 const { serve } = require('../static_server');
 
 let browser;
@@ -41,12 +42,6 @@ async function expectLine(page, prompt, expected, message) {
 
 async function press(page, keys) {
   for (const key of keys) await page.keyboard.press(key);
-}
-
-function scratchFile(name, bytes) {
-  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'load-')), name);
-  fs.writeFileSync(file, bytes);
-  return file;
 }
 
 const login = '请选择要登录的账户：';

@@ -1,0 +1,341 @@
+// The map Game showed, drawn beside the terminal: castles and roads laid
+// out by d3-force, the warrior's castle, the roads open from it and the way
+// walked, and the two route answers. A castle a road leads to from the
+// warrior's can be tapped: that types its letter and Enter. The picture
+// only shows; the terminal stays the way to play.
+import { forceCollide, forceLink, forceManyBody, forceSimulation, forceX, forceY } from 'd3-force';
+import { GameLines } from './game_lines.js';
+
+const svgNames = 'http://www.w3.org/2000/svg';
+const radius = 24;  // a 48 px target where the picture is not scaled down
+const smallest = 44 / (2 * radius);  // the scale below which a target is too small
+const startHp = 100;
+
+function element(name, attributes = {}, parent = null) {
+  const made = document.createElementNS(svgNames, name);
+  for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, value);
+  if (parent) parent.append(made);
+  return made;
+}
+
+const roadName = (road) => `城堡${road.from} 与 城堡${road.to} 之间的路，危险值 ${road.danger}`;
+const pairKey = (a, b) => [a, b].sort().join('\u0000');
+const ticks = 300;
+// Beyond this many roads their dangers are too many to read on the picture:
+// they are left to the roads' names.
+const labelledRoads = 200;
+const slice = 40;  // ms of layout at a time: the page answers in between
+
+// Where each castle of map stands; resolves unless stillWanted() turns
+// false meanwhile. The same map gives the same places at every load, as
+// d3-force starts from fixed places and draws its jiggle from a fixed seed.
+async function layOut(map, stillWanted) {
+  const nodes = map.castles.map(({ name }) => ({ name }));
+  const links = map.roads.filter((road) => road.from !== road.to).map((road) => ({ source: road.from, target: road.to }));
+  const simulation = forceSimulation(nodes)
+    .force('link', forceLink(links).id((node) => node.name).distance(3 * radius))
+    .force('charge', forceManyBody().strength(-40 * radius).distanceMax(20 * radius))
+    // More roads to a castle need more room around it for their dangers.
+    .force('collide', forceCollide(radius * Math.max(1.6, links.length / nodes.length / 1.5)))
+    .force('x', forceX().strength(0.1))
+    .force('y', forceY().strength(0.1))
+    .alphaDecay(1 - 0.001 ** (1 / ticks))
+    .stop();
+  for (let done = 0; done < ticks;) {
+    const began = performance.now();
+    while (done < ticks && performance.now() - began < slice) {
+      simulation.tick();
+      ++done;
+    }
+    if (done < ticks) await new Promise((resolve) => setTimeout(resolve));
+    if (!stillWanted()) return null;
+  }
+  return new Map(nodes.map((node) => [node.name, { x: node.x, y: node.y }]));
+}
+
+export class MapPicture {
+  // figure: the page's figure for it; move(letter): types a move.
+  constructor(figure, move) {
+    this.figure = figure;
+    this.move = move;
+    this.svg = figure.querySelector('svg');
+    this.caption = figure.querySelector('figcaption');
+    this.detail = figure.querySelector('.map-detail');
+    this.stepper = figure.querySelector('.map-steps');
+    this.steps = this.stepper.querySelector('input');
+    this.mapText = '';
+    this.state = null;
+    this.chosen = null;
+    this.places = null;
+    this.asked = 0;
+    this.lines = new GameLines((state) => this.show(state));
+    this.decoder = new TextDecoder();
+    this.steps.addEventListener('input', () => this.mark());
+    this.listen(figure.querySelector('.map-view'));
+  }
+
+  // On the picture's HTML frame: Chromium makes an SVG element with a focus
+  // listener of its own focusable, which only the castles one can act on may be.
+  listen(frame) {
+    const castleOf = (event) => event.target.closest?.('.castle')?.dataset.castle;
+    const on = (type, act) => frame.addEventListener(type, (event) => {
+      const name = castleOf(event);
+      if (name) act(name, event);
+    });
+    on('click', (name) => this.choose(name));
+    on('keydown', (name, event) => {
+      if (event.key !== 'Enter' && event.key !== ' ') return;
+      event.preventDefault();
+      this.choose(name);
+    });
+    on('focusin', (name) => this.look(name));
+    on('pointerover', (name) => this.look(name));
+  }
+
+  // What Game wrote, as the terminal got it.
+  feed(bytes) {
+    this.fedAt = performance.now();
+    this.lines.feed(this.decoder.decode(bytes, { stream: true }));
+  }
+
+  // A new run: nothing drawn until its map is shown.
+  reset() {
+    this.lines = new GameLines((state) => this.show(state));
+    this.decoder = new TextDecoder();
+    this.mapText = '';
+    this.state = null;
+    this.places = null;
+    ++this.asked;
+    this.figure.hidden = true;
+  }
+
+  // The run ended: nothing can be typed any more.
+  ended() {
+    if (this.state) this.show({ ...this.state, awaitingMove: false });
+  }
+
+  show(state) {
+    if (state.answer !== this.state?.answer) this.newAnswer(state.answer);
+    this.state = state;
+    const mapText = JSON.stringify(state.map);
+    if (mapText === this.mapText) {
+      this.mark();
+      return;
+    }
+    this.mapText = mapText;
+    this.places = null;  // the marks wait for the new map's places
+    this.layOut(state.map);
+  }
+
+  // The map drawn once its places are known (a map shown since wins).
+  async layOut(map) {
+    const asked = ++this.asked;
+    if (!map || map.castles.length === 0) {
+      this.figure.hidden = true;
+      return;
+    }
+    const from = this.fedAt;
+    const places = await layOut(map, () => asked === this.asked);
+    if (!places) return;
+    this.draw(map, places);
+    this.mark();
+    // From the map's last line to the frame that shows it: the benchmark's figure.
+    requestAnimationFrame(() => performance.measure('map drawn', { start: from }));
+  }
+
+  draw(map, places) {
+    this.svg.replaceChildren();
+    this.castles = new Map();
+    this.roads = new Map();
+    this.map = map;
+    this.places = places;
+    this.figure.hidden = false;
+    const roads = element('g', { class: 'roads' }, this.svg);
+    this.trail = element('polyline', { class: 'trail', 'aria-hidden': 'true' }, this.svg);
+    const castles = element('g', { class: 'castles' }, this.svg);
+    const labelled = map.roads.length <= labelledRoads;
+    for (const road of map.roads) this.roads.set(pairKey(road.from, road.to), this.drawRoad(road, roads, labelled));
+    for (const castle of map.castles) this.castles.set(castle.name, this.drawCastle(castle, castles));
+    this.fit();
+  }
+
+  drawRoad(road, parent, labelled) {
+    const group = element('g', { class: 'road', role: 'img', 'aria-label': roadName(road) }, parent);
+    const from = this.places.get(road.from);
+    const to = this.places.get(road.to);
+    let label;
+    if (road.from === road.to) {
+      element('circle', { cx: from.x, cy: from.y - radius * 1.5, r: radius * 0.7 }, group);
+      label = { x: from.x, y: from.y - radius * 2.4 };
+    } else {
+      element('line', { x1: from.x, y1: from.y, x2: to.x, y2: to.y }, group);
+      label = { x: (from.x + to.x) / 2, y: (from.y + to.y) / 2 };
+    }
+    if (labelled) element('text', label, group).textContent = road.danger;
+    return group;
+  }
+
+  drawCastle(castle, parent) {
+    const { x, y } = this.places.get(castle.name);
+    const group = element('g', { class: 'castle', transform: `translate(${x} ${y})` }, parent);
+    element('circle', { r: radius }, group);
+    element('text', { class: 'letter', y: -5 }, group).textContent = castle.name;
+    element('text', { class: 'wealth', y: radius * 0.5 }, group).textContent = castle.wealth;
+    element('text', { class: 'note', y: radius + 12 }, group);
+    group.dataset.castle = castle.name;
+    return group;
+  }
+
+  // The viewBox around every castle; never scaled below a finger's target.
+  fit() {
+    const xs = [...this.places.values()].map((place) => place.x);
+    const ys = [...this.places.values()].map((place) => place.y);
+    const margin = radius * 3;
+    const left = Math.min(...xs) - margin;
+    const top = Math.min(...ys) - margin;
+    const width = Math.max(...xs) - left + margin;
+    const height = Math.max(...ys) - top + margin;
+    this.svg.setAttribute('viewBox', `${left} ${top} ${width} ${height}`);
+    this.svg.style.setProperty('--fingers', `${Math.ceil(width * smallest)}px`);
+    this.svg.style.maxWidth = `${Math.ceil(width)}px`;
+  }
+
+  // A tap or Enter on a castle: a move where the warrior can go there, the
+  // castle's path in a route answer, nothing elsewhere.
+  choose(name) {
+    if (this.tappable(name)) {
+      this.move(name);
+      return;
+    }
+    this.look(name);
+  }
+
+  look(name) {
+    if (this.state?.answer?.kind !== 'bestHp') return;
+    this.chosen = name;
+    this.mark();
+  }
+
+  tappable(name) {
+    const play = this.state?.play;
+    return Boolean(play && this.state.awaitingMove && (play.open ?? []).some((road) => road.to === name && road.to !== play.at));
+  }
+
+  newAnswer(answer) {
+    this.chosen = null;
+    const settled = answer?.kind === 'bestHp' ? answer.castles.filter((castle) => castle.path) : [];
+    this.order = [...settled].sort((a, b) => a.total - b.total || (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    this.stepper.hidden = settled.length === 0;
+    this.steps.max = String(settled.length);
+    this.steps.value = String(settled.length);
+  }
+
+  // Every mark of the moment: classes, names, the trail and the words.
+  mark() {
+    if (!this.state || !this.places) return;
+    const { play, answer } = this.state;
+    const marks = { here: new Set(), open: new Set(), lit: new Set(), tree: new Set() };
+    const notes = new Map();
+    let trail = [];
+    let words;
+    if (play) words = this.markPlay(play, marks, (way) => { trail = way; });
+    else if (answer?.kind === 'bestHp') words = this.markBestHp(answer, marks, notes, (path) => { trail = path; });
+    else if (answer?.kind === 'bestWealth') words = this.markBestWealth(answer, (walk) => { trail = walk; });
+    else words = `地图：${this.map.castles.length} 座城堡，${this.map.roads.length} 条路。勇士从城堡A出发，到达城堡P即胜利。`;
+    for (const castle of this.map.castles) this.markCastle(castle, marks, notes.get(castle.name));
+    for (const [key, group] of this.roads) {
+      group.classList.toggle('open', marks.open.has(key));
+      group.classList.toggle('tree', marks.tree.has(key));
+    }
+    this.trail.setAttribute('points', trail.filter((name) => this.places.has(name))
+      .map((name) => `${this.places.get(name).x},${this.places.get(name).y}`).join(' '));
+    this.trail.setAttribute('class', `trail ${answer?.kind === 'bestWealth' && !play ? 'walk' : ''}`);
+    this.figure.dataset.end = play?.end || '';
+    this.caption.textContent = words.caption || words;
+    this.detail.textContent = words.detail || '';
+  }
+
+  markCastle(castle, marks, note) {
+    const group = this.castles.get(castle.name);
+    const tappable = this.tappable(castle.name);
+    const choosable = this.state.answer?.kind === 'bestHp' && !this.state.play;
+    group.classList.toggle('here', marks.here.has(castle.name));
+    group.classList.toggle('open', tappable);
+    group.classList.toggle('lit', marks.lit.has(castle.name));
+    group.classList.toggle('start', castle.name === 'A');
+    group.classList.toggle('goal', castle.name === 'P');
+    const role = castle.name === 'A' ? '，起点' : castle.name === 'P' ? '，终点' : '';
+    const label = `城堡${castle.name}，财富值 ${castle.wealth}${role}${note ? `，${note.words}` : ''}`;
+    group.setAttribute('aria-label', tappable ? `${label}，前往` : label);
+    group.setAttribute('role', tappable || choosable ? 'button' : 'img');
+    if (tappable || choosable) group.setAttribute('tabindex', '0');
+    else group.removeAttribute('tabindex');
+    if (marks.here.has(castle.name)) group.setAttribute('aria-current', 'location');
+    else group.removeAttribute('aria-current');
+    group.querySelector('.note').textContent = note ? note.short : '';
+  }
+
+  markPlay(play, marks, walked) {
+    marks.here.add(play.at);
+    for (const road of play.end ? [] : play.open ?? []) marks.open.add(pairKey(play.at, road.to));
+    walked(play.way);
+    const state = `血量：${play.hp} 财富值：${play.wealth}`;
+    const way = `走过的路：${play.way.join(' -> ')}。`;
+    if (play.end === 'won') return { caption: `胜利！勇士到达城堡P。${state}。`, detail: way };
+    if (play.end === 'lost') return { caption: `失败：勇士在城堡${play.at}血量耗尽。${state}。`, detail: way };
+    if (play.end === 'stuck') return { caption: `城堡${play.at}没有通往其他城堡的路，游戏无法继续。`, detail: way };
+    const open = (play.open ?? []).map((road) => `城堡${road.to}（危险值 ${road.danger}）`).join('、');
+    return { caption: `勇士在城堡${play.at}，${state}。可去：${open || '无'}。`, detail: way };
+  }
+
+  markBestHp(answer, marks, notes, chosenPath) {
+    const shown = this.order.slice(0, Number(this.steps.value));
+    for (const castle of answer.castles) {
+      if (!castle.path) notes.set(castle.name, { short: '无路', words: '从城堡A出发无路可达' });
+    }
+    for (const castle of shown) {
+      notes.set(castle.name, {
+        short: `危${castle.total} 血${castle.hp}`,
+        words: `最小危险值 ${castle.total}，剩余血量 ${castle.hp}，路线：${castle.path.join(' -> ')}`,
+      });
+      marks.lit.add(castle.name);
+      for (let i = 1; i < castle.path.length; ++i) marks.tree.add(pairKey(castle.path[i - 1], castle.path[i]));
+    }
+    this.steps.setAttribute('aria-valuetext', `第 ${shown.length} 步，共 ${this.order.length} 步`);
+    this.stepper.querySelector('output').textContent = shown.length === this.order.length
+      ? `全部 ${shown.length} 座城堡已定` : `第 ${shown.length} 步：城堡${shown.at(-1)?.name ?? 'A'}`;
+    const chosen = shown.find((castle) => castle.name === this.chosen);
+    if (chosen) chosenPath(chosen.path);
+    return {
+      caption: `生命值最高的路线：从城堡A出发到每座城堡的最小危险值（${shown.length}/${this.order.length} 座已定）。`,
+      detail: chosen ? `城堡${chosen.name}：最小危险值 ${chosen.total}，剩余血量 ${chosen.hp}，路线：${chosen.path.join(' -> ')}`
+        : '选择一座城堡，看它的路线。',
+    };
+  }
+
+  // The danger the greedy walk costs, and whether 100 HP last it.
+  markBestWealth(answer, walked) {
+    walked(answer.walk);
+    const danger = new Map(this.map.roads.map((road) => [pairKey(road.from, road.to), road.danger]));
+    let total = 0;
+    let hp = startHp;
+    let fell = null;
+    for (let i = 1; i < answer.walk.length; ++i) {
+      const step = danger.get(pairKey(answer.walk[i - 1], answer.walk[i]));
+      if (step === undefined) {
+        return { caption: `财富值最高的路线：${answer.walk.join(' -> ')}，财富值 ${answer.total}。`,
+          detail: `城堡${answer.walk[i - 1]} 与 城堡${answer.walk[i]} 之间没有路，这条路线走不通。` };
+      }
+      total += step;
+      hp -= step;
+      if (hp <= 0 && fell === null && i < answer.walk.length - 1) fell = answer.walk[i];
+    }
+    const end = answer.reachesO ? '' : '（到不了城堡O）';
+    const lasts = fell ? `勇士的 ${startHp} 点血量撑不住：到城堡${fell}时已耗尽。`
+      : hp > 0 ? `勇士的 ${startHp} 点血量够用，到达时剩 ${hp}。` : `勇士到达时血量为 ${hp}。`;
+    return {
+      caption: `财富值最高的路线${end}：${answer.walk.join(' -> ')}，财富值 ${answer.total}。`,
+      detail: `沿途危险值共 ${total}。${lasts}`,
+    };
+  }
+}
