@@ -20,7 +20,6 @@ function element(name, attributes = {}, parent = null) {
 
 const roadName = (road) => `城堡${road.from} 与 城堡${road.to} 之间的路，危险值 ${road.danger}`;
 const pairKey = (a, b) => [a, b].sort().join('\u0000');
-const ticks = 300;
 // Beyond this many roads their dangers are too many to read on the picture:
 // they are left to the roads' names.
 const labelledRoads = 200;
@@ -32,11 +31,14 @@ const slice = 40;  // ms of layout at a time: the page answers in between
 async function layOut(map, stillWanted) {
   const nodes = map.castles.map(({ name }) => ({ name }));
   const links = map.roads.filter((road) => road.from !== road.to).map((road) => ({ source: road.from, target: road.to }));
+  // d3-force's usual 300 steps, fewer where a step costs more: a dense map
+  // settles no better, but later.
+  const ticks = Math.round(Math.min(300, Math.max(100, 300000 / (nodes.length + links.length))));
   const simulation = forceSimulation(nodes)
     .force('link', forceLink(links).id((node) => node.name).distance(3 * radius))
     .force('charge', forceManyBody().strength(-40 * radius).distanceMax(20 * radius))
     // More roads to a castle need more room around it for their dangers.
-    .force('collide', forceCollide(radius * Math.max(1.6, links.length / nodes.length / 1.5)))
+    .force('collide', forceCollide(radius * Math.min(3, Math.max(1.6, links.length / nodes.length / 1.5))))
     .force('x', forceX().strength(0.1))
     .force('y', forceY().strength(0.1))
     .alphaDecay(1 - 0.001 ** (1 / ticks))
