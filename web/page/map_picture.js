@@ -61,6 +61,8 @@ export class MapPicture {
     this.figure = figure;
     this.move = move;
     this.svg = figure.querySelector('svg');
+    this.canvas = figure.querySelector('.map-canvas');
+    this.marks = figure.querySelector('.map-marks');
     this.caption = figure.querySelector('figcaption');
     this.detail = figure.querySelector('.map-detail');
     this.stepper = figure.querySelector('.map-steps');
@@ -76,8 +78,7 @@ export class MapPicture {
     this.listen(figure.querySelector('.map-view'));
   }
 
-  // On the picture's HTML frame: Chromium makes an SVG element with a focus
-  // listener of its own focusable, which only the castles one can act on may be.
+  // On the picture's frame, for every castle at once.
   listen(frame) {
     const castleOf = (event) => event.target.closest?.('.castle')?.dataset.castle;
     const on = (type, act) => frame.addEventListener(type, (event) => {
@@ -145,20 +146,32 @@ export class MapPicture {
     requestAnimationFrame(() => performance.measure('map drawn', { start: from }));
   }
 
+  // Roads in SVG under the castles and every word, which are the page's own
+  // elements placed over it: a checker and a screen reader read them as text.
   draw(map, places) {
     this.svg.replaceChildren();
+    this.marks.replaceChildren();
     this.castles = new Map();
     this.roads = new Map();
     this.map = map;
     this.places = places;
     this.figure.hidden = false;
+    this.fit();
     const roads = element('g', { class: 'roads' }, this.svg);
     this.trail = element('polyline', { class: 'trail', 'aria-hidden': 'true' }, this.svg);
-    const castles = element('g', { class: 'castles' }, this.svg);
     const labelled = map.roads.length <= labelledRoads;
     for (const road of map.roads) this.roads.set(pairKey(road.from, road.to), this.drawRoad(road, roads, labelled));
-    for (const castle of map.castles) this.castles.set(castle.name, this.drawCastle(castle, castles));
-    this.fit();
+    for (const castle of map.castles) this.castles.set(castle.name, this.drawCastle(castle));
+  }
+
+  // An element of the page over the picture, centred on (x, y).
+  place(tag, className, { x, y }) {
+    const made = document.createElement(tag);
+    made.className = className;
+    made.style.left = `${((x - this.box.left) / this.box.width) * 100}%`;
+    made.style.top = `${((y - this.box.top) / this.box.height) * 100}%`;
+    this.marks.append(made);
+    return made;
   }
 
   drawRoad(road, parent, labelled) {
@@ -173,22 +186,33 @@ export class MapPicture {
       element('line', { x1: from.x, y1: from.y, x2: to.x, y2: to.y }, group);
       label = { x: (from.x + to.x) / 2, y: (from.y + to.y) / 2 };
     }
-    if (labelled) element('text', label, group).textContent = road.danger;
+    // The road's name says its danger: the number on the picture is for eyes.
+    if (labelled) {
+      const danger = this.place('span', 'danger', label);
+      danger.textContent = road.danger;
+      danger.setAttribute('aria-hidden', 'true');
+    }
     return group;
   }
 
-  drawCastle(castle, parent) {
-    const { x, y } = this.places.get(castle.name);
-    const group = element('g', { class: 'castle', transform: `translate(${x} ${y})` }, parent);
-    element('circle', { r: radius }, group);
-    element('text', { class: 'letter', y: -5 }, group).textContent = castle.name;
-    element('text', { class: 'wealth', y: radius * 0.5 }, group).textContent = castle.wealth;
-    element('text', { class: 'note', y: radius + 12 }, group);
+  drawCastle(castle) {
+    const group = this.place('div', 'castle', this.places.get(castle.name));
+    const part = (className, text) => {
+      const made = document.createElement('span');
+      made.className = className;
+      made.textContent = text;
+      made.setAttribute('aria-hidden', 'true');  // the castle's name says it
+      group.append(made);
+    };
+    part('letter', castle.name);
+    part('wealth', castle.wealth);
+    part('note', '');
     group.dataset.castle = castle.name;
     return group;
   }
 
-  // The viewBox around every castle; never scaled below a finger's target.
+  // The picture's box around every castle; its unit, what one of the
+  // layout's pixels is on the screen; never scaled below a finger's target.
   fit() {
     const xs = [...this.places.values()].map((place) => place.x);
     const ys = [...this.places.values()].map((place) => place.y);
@@ -197,9 +221,11 @@ export class MapPicture {
     const top = Math.min(...ys) - margin;
     const width = Math.max(...xs) - left + margin;
     const height = Math.max(...ys) - top + margin;
+    this.box = { left, top, width, height };
     this.svg.setAttribute('viewBox', `${left} ${top} ${width} ${height}`);
-    this.svg.style.setProperty('--fingers', `${Math.ceil(width * smallest)}px`);
-    this.svg.style.maxWidth = `${Math.ceil(width)}px`;
+    this.canvas.style.setProperty('--unit', `calc(100cqw / ${width})`);
+    this.canvas.style.setProperty('--fingers', `${Math.ceil(width * smallest)}px`);
+    this.canvas.style.maxWidth = `${Math.ceil(width)}px`;
   }
 
   // A tap or Enter on a castle: a move where the warrior can go there, the

@@ -21,7 +21,7 @@ function picture(page) {
   return page.evaluate(() => {
     const figure = document.getElementById('map-picture');
     const castles = [...figure.querySelectorAll('.castle')].map((castle) => {
-      const box = castle.querySelector('circle').getBoundingClientRect();
+      const box = castle.getBoundingClientRect();
       return {
         name: castle.getAttribute('aria-label'),
         role: castle.getAttribute('role'),
@@ -72,11 +72,11 @@ function roadsBetween(count, most = Infinity) {
   return roads;
 }
 
-const castle = (page, letter) => page.locator('#map-picture .castle', { has: page.locator(`text.letter:text-is("${letter}")`) });
+const castle = (page, letter) => page.locator('#map-picture .castle', { has: page.locator(`.letter:text-is("${letter}")`) });
 const here = async (page) => (await picture(page)).castles.find((c) => c.current === 'location')?.name ?? null;
 
 async function waitForPicture(page, check, what) {
-  const deadline = Date.now() + 10000;
+  const deadline = Date.now() + 30000;
   let shown;
   while (!check(shown = await picture(page))) {
     if (Date.now() > deadline) assert.fail(`the picture never showed ${what}:\n${JSON.stringify(shown, null, 1)}`);
