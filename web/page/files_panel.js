@@ -1,5 +1,6 @@
 // The working folder's panel: its files, each downloaded when asked for
-// (the bytes the program wrote, made into a link for that one download);
+// (the bytes the program wrote, made into a link for that one download),
+// a sample file each restored on its own;
 // one's own ID.txt or map.txt loaded, under whatever name the browser gave
 // a download of it ("ID (1).txt", "map(2).txt"), or after asking.
 export const largestUpload = 16 * 1024 * 1024;  // the whole folder lives in memory
@@ -22,8 +23,9 @@ function download(name, bytes) {
 }
 
 export class FilesPanel {
-  // store: the folder (folder_store.js); load(name, bytes): what loading does.
-  constructor(store, load, say) {
+  // store: the folder (folder_store.js); load(name, bytes): what loading
+  // does; restore(name): a sample back in place of the file.
+  constructor(store, load, say, restore) {
     this.store = store;
     this.load = load;
     this.say = say;
@@ -31,6 +33,8 @@ export class FilesPanel {
     this.storageLine = document.getElementById('storage');
     store.onChange(() => this.show());
     this.list.addEventListener('click', (event) => {
+      const sample = event.target.closest('button')?.dataset.sample;
+      if (sample) restore(sample);
       const name = event.target.closest('a')?.getAttribute('download');
       if (!name || !store.files.has(name)) return;
       event.preventDefault();
@@ -47,6 +51,14 @@ export class FilesPanel {
       link.download = name;
       link.href = '#';
       item.append(link);
+      if (loadable.includes(name)) {
+        const restore = document.createElement('button');
+        restore.type = 'button';
+        restore.dataset.sample = name;
+        restore.textContent = '恢复示例 Restore the sample';
+        restore.setAttribute('aria-label', `恢复示例 ${name} Restore the sample ${name}`);
+        item.append(' ', restore);
+      }
       return item;
     });
     this.list.replaceChildren(...items);

@@ -44,7 +44,24 @@ function busy(yes) {
   for (const control of controls) control.disabled = yes;
 }
 
-const otherTab = () => say('另一个标签页正在使用工作文件夹，等它结束…… Another tab is using the folder: waiting for it…');
+// Another tab has the folder: this one waits, or takes it over, which stops
+// the other's program as Stop would.
+const takeOverButton = document.getElementById('take-over');
+function otherTab(takeOver) {
+  say('另一个标签页正在使用工作文件夹，等它结束，或者接管。 Another tab is using the folder: waiting for it, or take it over.');
+  takeOverButton.hidden = false;
+  takeOverButton.onclick = () => {
+    takeOverButton.hidden = true;
+    takeOver();
+  };
+}
+const takenOverText = '另一个标签页接管了工作文件夹。 Another tab took the folder over.';
+let takenOver = false;
+function lostFolder() {
+  takenOver = true;
+  run?.stop();
+}
+let refocus = false;  // the focus goes to the ended run's button
 
 // The samples, where the folder lacks them, stored at once; resolves to
 // those that could not be fetched.
@@ -74,6 +91,7 @@ function prepareFor(name) {
 }
 
 async function play(name) {
+  takeOverButton.hidden = true;
   loadedMeanwhile = [];
   await store.open();  // as another tab may have left it
   const missing = await addSamples();
@@ -108,8 +126,12 @@ async function play(name) {
   stopButton.disabled = false;
   try {
     const status = await run.run();
-    say(endedText(name, status));
+    say(endedText(name, status) + (takenOver ? ` ${takenOverText}` : ''));
   } finally {
+    // The focus, where it was on what the run used, goes to the run's own
+    // button once the buttons work again (see startProgram).
+    const focus = document.activeElement;
+    refocus = !focus || focus === document.body || focus === stopButton || terminalFrame.contains(focus);
     view.detach();
     picture?.ended();
     run = null;
@@ -131,13 +153,16 @@ function failed(name, error) {
 async function startProgram(name) {
   busy(true);
   prepareFor(name);  // while the folder may still be another's
+  refocus = false;
+  takenOver = false;
   try {
-    await withFolder(() => play(name), otherTab);
+    await withFolder(() => play(name), otherTab, lostFolder);
   } catch (error) {
     failed(name, error);
   } finally {
     loadedMeanwhile = null;
     busy(false);
+    if (refocus) document.getElementById(`start-${name}`).focus();
   }
 }
 
@@ -151,14 +176,27 @@ async function load(name, bytes) {
   say(`已载入 ${name}。 ${name} is loaded.`);
 }
 
+// One sample back, in place of the user's file of that name.
+async function restoreSample(name) {
+  if (!confirm(`用示例替换 ${name}？ Replace ${name} with the sample?`)) return;
+  const response = await fetch(`samples/${name}`).catch(() => null);
+  if (!response || !response.ok) {
+    say(`示例 ${name} 无法取得。 The sample ${name} could not be fetched.`);
+    return;
+  }
+  await load(name, new Uint8Array(await response.arrayBuffer()));
+  say(`已恢复示例 ${name}。 The sample ${name} is back.`);
+}
+
 async function startAfresh() {
   if (!confirm('删除工作文件夹中的所有文件并恢复示例？ Delete every file of the folder and restore the samples?')) return;
   busy(true);
   try {
     await withFolder(async () => {
+      takeOverButton.hidden = true;
       await store.clear();
       await addSamples();
-    }, otherTab);
+    }, otherTab, () => {});
     say('已恢复示例。 The samples are back.');
   } finally {
     busy(false);
@@ -172,7 +210,7 @@ for (const button of document.querySelectorAll('.start')) {
 }
 stopButton.addEventListener('click', () => run?.stop());
 document.getElementById('afresh').addEventListener('click', startAfresh);
-new FilesPanel(store, load, say);
+new FilesPanel(store, load, say, restoreSample);
 // The folder listed as the page opens; the samples added where it lacks
 // them, in the folder's turn (and as it is then).
 store.open().then(() => {

@@ -186,10 +186,11 @@ export class MapPicture {
       element('line', { x1: from.x, y1: from.y, x2: to.x, y2: to.y }, group);
       label = { x: (from.x + to.x) / 2, y: (from.y + to.y) / 2 };
     }
-    // The road's name says its danger: the number on the picture is for eyes.
+    // The road's name says its danger: the number on the picture is for
+    // eyes alone, drawn by the style sheet, under the castles and their notes.
     if (labelled) {
       const danger = this.place('span', 'danger', label);
-      danger.textContent = road.danger;
+      danger.dataset.danger = road.danger;
       danger.setAttribute('aria-hidden', 'true');
     }
     return group;

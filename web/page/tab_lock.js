@@ -1,17 +1,38 @@
 // One tab works on the folder at a time (a program's run, a file loaded,
-// a fresh start); another says so through waiting() and waits its turn.
+// a fresh start); another says so through waiting(takeOver) and waits its
+// turn, or calls takeOver() and has the folder at once: the tab that had it
+// is told through lost(), and its work ends on its own.
 const lockName = 'moxiang-folder';
+const skipped = Symbol('not given the folder');
 
-export async function withFolder(work, waiting) {
-  if (!navigator.locks) return work();
-  let ran = false;
-  let result;
-  await navigator.locks.request(lockName, { ifAvailable: true }, async (lock) => {
-    if (!lock) return;
-    ran = true;
-    result = await work();
+// work under the lock taken with options: its result, also where another
+// tab takes the lock over meanwhile; skipped where the lock was not given.
+function hold(options, work, lost) {
+  let working = null;
+  return navigator.locks.request(lockName, options, (lock) => {
+    if (!lock) return undefined;
+    working = work();
+    return working;
+  }).then(() => working ?? skipped, (error) => {
+    if (error.name !== 'AbortError') throw error;
+    if (!working) return skipped;  // given up while it waited
+    lost();
+    return working;
   });
-  if (ran) return result;
-  waiting();
-  return navigator.locks.request(lockName, work);
+}
+
+export async function withFolder(work, waiting, lost) {
+  if (!navigator.locks) return work();
+  const now = await hold({ ifAvailable: true }, work, lost);
+  if (now !== skipped) return now;
+  const queued = new AbortController();
+  return new Promise((resolve, reject) => {
+    waiting(() => {
+      queued.abort();
+      hold({ steal: true }, work, lost).then(resolve, reject);
+    });
+    hold({ signal: queued.signal }, work, lost).then((result) => {
+      if (result !== skipped) resolve(result);
+    }, reject);
+  });
 }

@@ -1,19 +1,31 @@
 // The terminal on the page (xterm.js): what the program writes shown, what
 // the user types edited as a line (line_editor.js) and handed over in GBK,
 // a key taken whole where the program waits for one. Tab and Shift+Tab
-// leave the terminal, as they leave any other field of the page. Text that
-// arrives without a key (a phone's keyboard, dictation) reaches the line
-// too.
+// leave the terminal, as they leave any other field of the page; Ctrl+V and
+// Shift+Insert paste, Ctrl+C copies what is selected and otherwise ends
+// the program, as in a console. Text that arrives without a key (a phone's
+// keyboard, dictation) reaches the line too, its line breaks ending lines.
 import { toGbk } from './gbk.js';
 import { LineEditor } from './line_editor.js';
 
 const width = 110;
 
+// What the terminal says to a screen reader, in the page's languages.
+const strings = {
+  promptLabel: '终端输入 Terminal input',
+  tooMuchOutput: '输出太多，无法全部朗读，请逐行阅读终端。 Too much output to read out: read the terminal line by line.',
+};
+
+const withCtrl = (event, key) => event.ctrlKey && !event.shiftKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === key;
+const pastes = (event) => withCtrl(event, 'v') || (event.key === 'Insert' && event.shiftKey && !event.ctrlKey);
+
 export class TerminalView {
   // element: where it goes. What the user gives goes to the receiver
-  // attach() names (type(bytes), endInput(), pressKey(), as a Run has them).
+  // attach() names (type(bytes), endInput(), pressKey(), stop(), as a Run
+  // has them).
   constructor(element) {
     this.receiver = null;
+    Object.assign(Terminal.strings, strings);
     this.term = new Terminal({
       screenReaderMode: true,  // the screen's text in the page, for screen readers
       convertEol: true,
@@ -22,6 +34,7 @@ export class TerminalView {
       fontFamily: '"WenQuanYi Zen Hei Mono", "WenQuanYi Zen Hei", monospace',
     });
     this.term.open(element);
+    this.term.textarea.tabIndex = -1;  // nothing to type into until a program runs
     this.term.attachCustomKeyEventHandler((event) => this.keyDown(event));
     const service = this.term._core?.unicodeService;  // the widths the terminal itself gives characters
     const columnsOf = service
@@ -33,27 +46,40 @@ export class TerminalView {
     this.takeKeylessText(this.term.textarea);
   }
 
-  // Tab is the browser's: it moves the focus. An editing key is the
-  // terminal's alone: in screen-reader mode the browser would also move
-  // the caret of xterm.js's text area, and the next composed text would
-  // be read from the wrong place there.
+  // Tab is the browser's: it moves the focus. So are the keys that paste,
+  // and Ctrl+C over a selection, which copies it (xterm.js answers the
+  // browser's paste and copy). An editing key is the terminal's alone: in
+  // screen-reader mode the browser would also move the caret of xterm.js's
+  // text area, and the next composed text would be read from the wrong
+  // place there.
   keyDown(event) {
-    if (event.key === 'Tab') return false;
+    if (event.key === 'Tab' || pastes(event)) return false;
+    if (withCtrl(event, 'c')) {
+      if (this.term.hasSelection()) return false;
+      if (event.type === 'keydown') {
+        event.preventDefault();
+        this.receiver?.stop();
+      }
+      return false;
+    }
     if (event.type === 'keydown' && /^(Arrow|Home|End|Page|Delete|Insert|Backspace|Enter|Escape|F\d)/.test(event.key)) {
       event.preventDefault();
     }
     return true;
   }
 
-  // Screen-reader mode leaves text that comes as an input event without a
-  // key press to the page: a phone's keyboard, dictation.
+  // Screen-reader mode leaves text that comes as an input without a key
+  // press to the page: a phone's keyboard, dictation, a clipboard manager.
+  // The whole text is in the beforeinput event (the input events that
+  // follow leave its line breaks out), and a line break alone is Enter.
   takeKeylessText(area) {
     let pressed = false;
     area.addEventListener('keydown', () => { pressed = false; }, true);
     area.addEventListener('keypress', () => { pressed = true; }, true);
-    area.addEventListener('input', (event) => {
-      if (event.inputType === 'insertText' && event.data && !pressed && !event.isComposing) {
-        const data = event.data;
+    area.addEventListener('beforeinput', (event) => {
+      const breaks = event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph';
+      if (!pressed && !event.isComposing && (breaks || (event.inputType === 'insertText' && event.data))) {
+        const data = breaks ? '\r' : event.data;
         this.keys = this.keys.then(() => this.take(data));
       }
       pressed = false;
@@ -63,6 +89,7 @@ export class TerminalView {
   // A run starts: a cleared screen, a new line editor, the keys its own.
   attach(receiver) {
     this.receiver = receiver;
+    this.term.textarea.tabIndex = 0;
     this.editor = new LineEditor(width, this.editor.columnsOf);
     this.term.reset();
     this.term.focus();
@@ -75,6 +102,7 @@ export class TerminalView {
 
   detach() {
     this.receiver = null;
+    this.term.textarea.tabIndex = -1;
   }
 
   write(bytes) {
