@@ -27,13 +27,19 @@ export class TerminalView {
     this.receiver = null;
     Object.assign(Terminal.strings, strings);
     this.term = new Terminal({
-      screenReaderMode: true,  // the screen's text in the page, for screen readers
       convertEol: true,
       cols: width,
       rows: 36,
       fontFamily: '"WenQuanYi Zen Hei Mono", "WenQuanYi Zen Hei", monospace',
     });
     this.term.open(element);
+    // The screen's text in the page, for screen readers: made once xterm.js
+    // has measured its cells at its first frame, as a copy made before that
+    // keeps rows of no height, which no reader or checker can place.
+    const measured = this.term.onRender(() => {
+      measured.dispose();
+      this.term.options.screenReaderMode = true;
+    });
     this.term.textarea.tabIndex = -1;  // nothing to type into until a program runs
     this.term.attachCustomKeyEventHandler((event) => this.keyDown(event));
     const service = this.term._core?.unicodeService;  // the widths the terminal itself gives characters
