@@ -84,7 +84,7 @@ check_windows() {
 }
 check_wine() { need wine && WINEDEBUG=-all cmake --workflow --preset wine; }
 check_web() {
-  need emcc npm chromium
+  need emcc npm chromium firefox-esr
   [ -d web/node_modules ] || npm ci --prefix web --no-audit --no-fund
   NODE_PATH=/usr/share/nodejs cmake --workflow --preset web
   NODE_PATH=/usr/share/nodejs cmake --workflow --preset web-e2e

@@ -1,25 +1,34 @@
-// Drives the web edition's page in a real browser (Chromium, headless,
-// through playwright-core) for the page's tests: the site served, the
-// screen read, lines typed as a keyboard or an input method types them.
-// Environment: SITE (the built site/ folder), CHROMIUM (the browser, else
-// Debian's).
+// Drives the web edition's page in a real browser for the page's tests:
+// Chromium (headless, through playwright-core) or Firefox ESR (headless,
+// through puppeteer-core over WebDriver BiDi); the site served, the screen
+// read, lines typed as a keyboard or an input method types them. The
+// helpers below work with a page of either driver.
+// Environment: SITE (the built site/ folder), CHROMIUM and FIREFOX (the
+// browsers, else Debian's).
 'use strict';
 const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { chromium } = require('playwright-core');
+const puppeteer = require('puppeteer-core');
 const { serve } = require('../static_server');
 
 const site = process.env.SITE;
 let server;
 let browser;
 let address;
+let engine;
+
+async function serveSite() {
+  server = await serve(path.resolve(site));
+  address = `http://127.0.0.1:${server.address().port}/`;
+}
 
 // The site served and Chromium started, for one test file: its browser.
 async function launch() {
-  server = await serve(path.resolve(site));
-  address = `http://127.0.0.1:${server.address().port}/`;
+  await serveSite();
+  engine = 'chromium';
   browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -28,9 +37,31 @@ async function launch() {
   return browser;
 }
 
+// The same with Firefox ESR: its browser, with puppeteer-core's API.
+async function launchFirefox() {
+  await serveSite();
+  engine = 'firefox';
+  browser = await puppeteer.launch({
+    browser: 'firefox', protocol: 'webDriverBiDi', headless: true,
+    executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+  });
+  return browser;
+}
+
 async function close() {
   await browser.close();
   server.close();
+}
+
+const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
+
+// Until check(arg) holds in the page, or the time is up.
+async function waitInPage(page, check, arg, what, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  while (!(await page.evaluate(check, arg))) {
+    if (Date.now() > deadline) assert.fail(`the page never showed ${what}`);
+    await pause(50);
+  }
 }
 
 // The terminal's screen, line by line, as its buffer holds it.
@@ -49,7 +80,7 @@ async function waitForScreen(page, text, timeout = 15000) {
     const shown = await screen(page);
     if (shown.includes(text)) return shown;
     if (Date.now() > deadline) assert.fail(`the screen never showed "${text}":\n${shown}`);
-    await page.waitForTimeout(50);
+    await pause(50);
   }
 }
 
@@ -61,16 +92,20 @@ async function compose(page, text) {
   await client.detach();
 }
 
+// A line typed and Enter; Chinese as an input method gives it, where the
+// driver can (Chromium's own protocol), else as text without keys.
 async function typeLine(page, text) {
   await page.bringToFront();
   await page.focus('.xterm-helper-textarea');  // a download's link may have taken it
-  if (/^[\x20-\x7e]*$/.test(text)) await page.keyboard.type(text);
+  if (/^[\x20-\x7e]*$/.test(text) || engine !== 'chromium') await page.keyboard.type(text);
   else await compose(page, text);
   await page.keyboard.press('Enter');
 }
 
 async function open(context, at = address) {
-  const page = await context.newPage({ viewport: { width: 1400, height: 900 } });
+  const viewport = { width: 1400, height: 900 };
+  const page = await context.newPage(engine === 'chromium' ? { viewport } : undefined);
+  if (engine !== 'chromium') await page.setViewport(viewport);
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   await page.goto(at);
@@ -81,14 +116,14 @@ async function open(context, at = address) {
 const firstPrompt = { bookstore: '请选择要登录的账户：', Game: '请选择：' };
 async function start(page, name) {
   await page.click(`#start-${name}`);
-  await page.waitForFunction((n) => document.getElementById('status').textContent.includes(`${n} 运行中`), name,
-    { timeout: 15000 });
+  await waitInPage(page, (n) => document.getElementById('status').textContent.includes(`${n} 运行中`), name,
+    `${name} running`);
   await waitForScreen(page, firstPrompt[name]);
 }
 
 async function ended(page, status) {
-  await page.waitForFunction((s) => document.getElementById('status').textContent.includes(`退出状态 ${s}`),
-    status, { timeout: 15000 });
+  await waitInPage(page, (s) => document.getElementById('status').textContent.includes(`退出状态 ${s}`), status,
+    `the end with status ${status}`);
 }
 
 async function download(page, name) {
@@ -104,6 +139,6 @@ function scratchFile(name, bytes) {
 }
 
 module.exports = {
-  site, launch, close, address: () => address, screen, waitForScreen, compose, typeLine, open, start, ended, download,
-  scratchFile,
+  site, launch, launchFirefox, close, address: () => address, screen, waitForScreen, waitInPage, compose, typeLine, open,
+  start, ended, download, scratchFile,
 };

@@ -1,0 +1,154 @@
+// The page in Firefox ESR, driven over WebDriver BiDi (puppeteer-core): both
+// programs played to the end, the folder kept through a reload, one's own
+// map drawn and played by tapping, the keyboard, Ctrl+C, the accessibility
+// checker, a second tab, a sample restored, a browser that keeps nothing.
+// What only Chromium's own protocol can drive stays in the other files: an
+// input method's composition, text inserted without keys, the clipboard
+// (Firefox gives a driven page no permission to read or write it), a slowed
+// CPU, requests answered by the test, downloads, phone emulation; and Enter
+// on a focused button, which the driver delivers as keys but not as the
+// click Firefox makes of them for a person.
+// Environment: as page_driver.js says.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const path = require('path');
+const { launchFirefox, close, address, screen, waitForScreen, waitInPage, typeLine, open, start, ended, scratchFile } =
+  require('./page_driver');
+
+let browser;
+test.before(async () => { browser = await launchFirefox(); });
+test.after(close);
+
+const status = (page) => page.evaluate(() => document.getElementById('status').textContent);
+const focused = (page) => page.evaluate(() => document.activeElement.id || document.activeElement.className);
+const fileList = (page) => page.evaluate(() => [...document.querySelectorAll('#files a')].map((link) => link.textContent));
+
+async function inNewContext(body) {
+  const context = await browser.createBrowserContext();
+  try {
+    await body(context);
+  } finally {
+    await context.close();
+  }
+}
+
+test('both programs played to the end; an account added in Chinese is kept through a reload', () => inNewContext(async (context) => {
+  const { page, problems } = await open(context);
+  await start(page, 'bookstore');
+  for (const line of ['5', '小王']) await typeLine(page, line);
+  await waitForScreen(page, '请输入操作序号：');
+  await typeLine(page, '0');
+  await ended(page, 0);
+  await page.reload();
+  await waitInPage(page, () => document.querySelectorAll('#files a').length > 0, null, 'the files kept');
+  await start(page, 'bookstore');
+  await waitForScreen(page, '小王');
+  await page.click('#stop');
+  await ended(page, 129);
+  await start(page, 'Game');
+  for (const line of ['1', 'd', 'h', 'k', 'm', 'n', 'p']) await typeLine(page, line);
+  await waitForScreen(page, '游戏胜利！感谢游玩！最终勇者状态：');
+  assert.match(await page.evaluate(() => document.querySelector('#map-picture figcaption').textContent), /^胜利！/);
+  assert.deepStrictEqual(problems, []);
+}));
+
+test("one's own map drawn and played by tapping; both route answers drawn", () => inNewContext(async (context) => {
+  const { page } = await open(context);
+  const upload = await page.$('#upload');
+  await upload.uploadFile(scratchFile('map.txt', '3 2\nA 5\nB 7\nP 9\n0 1 4\n1 2 6\n'));
+  await waitInPage(page, () => document.getElementById('status').textContent.includes('map.txt is loaded'), null, 'the map loaded');
+  await start(page, 'Game');
+  await waitInPage(page, () => document.querySelectorAll('#map-picture .castle').length === 3, null, 'three castles');
+  await typeLine(page, '1');
+  for (const letter of ['B', 'P']) {
+    await waitInPage(page, (l) => document.querySelector(`#map-picture .castle[data-castle="${l}"]`).getAttribute('role') === 'button',
+      letter, `castle ${letter} open`);
+    await page.click(`#map-picture .castle[data-castle="${letter}"]`);
+  }
+  await waitForScreen(page, '游戏胜利！感谢游玩！最终勇者状态：');
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.press('x');
+  await typeLine(page, '2');
+  await typeLine(page, '2');
+  await waitInPage(page, () => document.querySelector('#map-picture figcaption').textContent.startsWith('财富值最高'), null,
+    'the best-wealth answer');
+}));
+
+test('the keyboard: no terminal in the Tab order before a program; Ctrl+C ends the program and gives the focus to its button', () => inNewContext(async (context) => {
+  const { page } = await open(context);
+  for (let i = 0; i < 10; ++i) {
+    await page.keyboard.press('Tab');
+    assert.ok(!/terminal|xterm/.test(await focused(page)), 'the terminal reached before a program runs');
+  }
+  await start(page, 'Game');
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.type('12');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('c');
+  await page.keyboard.up('Control');
+  await ended(page, 129);
+  assert.strictEqual(await focused(page), 'start-Game');
+}));
+
+// What axe-core finds or cannot decide, once the terminal's copy of its
+// screen for screen readers has caught up.
+async function findings(page) {
+  await waitInPage(page, () => {
+    const term = window.moxiangTerminal;
+    if (!term) return true;
+    const buffer = term.buffer.active;
+    return [...document.querySelectorAll('.xterm-accessibility-tree > div')].every((row, y) =>
+      row.textContent.trim() === buffer.getLine(buffer.viewportY + y).translateToString(true).trim());
+  }, null, 'the screen readers\' copy of the screen');
+  if (!(await page.evaluate(() => Boolean(window.axe)))) {
+    await page.addScriptTag({ content: fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8') });
+  }
+  return page.evaluate(async () => {
+    const results = await window.axe.run();
+    return [...results.violations, ...results.incomplete].map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target).join(', ')}`);
+  });
+}
+
+test('an accessibility checker finds nothing: idle, each program running', () => inNewContext(async (context) => {
+  const { page } = await open(context);
+  assert.deepStrictEqual(await findings(page), [], 'idle');
+  await start(page, 'bookstore');
+  assert.deepStrictEqual(await findings(page), [], 'the bookstore running');
+  await page.click('#stop');
+  await ended(page, 129);
+  await start(page, 'Game');
+  await waitInPage(page, () => document.querySelectorAll('#map-picture .castle').length === 16, null, 'the map');
+  assert.deepStrictEqual(await findings(page), [], 'Game running');
+}));
+
+test('a second tab takes the folder over; the first stops and says why', () => inNewContext(async (context) => {
+  const first = (await open(context)).page;
+  const second = (await open(context)).page;
+  await start(first, 'bookstore');
+  await second.click('#start-bookstore');
+  await waitInPage(second, () => !document.getElementById('take-over').hidden, null, 'the offer to take over');
+  await second.click('#take-over');
+  await waitForScreen(second, '请选择要登录的账户：');
+  await ended(first, 129);
+  assert.match(await status(first), /Another tab took the folder over/);
+}));
+
+test('a sample restored on its own; a browser that keeps nothing says so', () => inNewContext(async (context) => {
+  const { page } = await open(context);
+  await (await page.$('#upload')).uploadFile(scratchFile('map.txt', '1 0\nA 5\n'));
+  await waitInPage(page, () => document.getElementById('status').textContent.includes('map.txt is loaded'), null, 'the map loaded');
+  page.once('dialog', (dialog) => dialog.accept());
+  await page.click('button[data-sample="map.txt"]');
+  await waitInPage(page, () => document.getElementById('status').textContent.includes('The sample map.txt is back'), null,
+    'the sample back');
+  const sample = fs.readFileSync(path.join(process.env.SITE, 'samples', 'map.txt'));
+  assert.ok((await fileList(page)).includes(`map.txt (${sample.length} B)`));
+  const closed = await open(context);
+  await closed.page.evaluateOnNewDocument(() => { delete window.indexedDB; });
+  await closed.page.goto(address());
+  await start(closed.page, 'Game');
+  assert.ok(await closed.page.evaluate(() => !document.getElementById('storage').hidden), 'the page says nothing is kept');
+  assert.ok(!(await screen(closed.page)).includes('undefined'));
+}));
