@@ -37,12 +37,12 @@ row() {
   fi
 }
 
-web_tools=(emcc npm chromium cmake)
+web_tools=(emcc npm chromium firefox-esr cmake)
 failing="" && tools "${web_tools[@]}"
 row "a check whose every step passes passes" web passes
 failing="cmake=--workflow --preset web" && tools "${web_tools[@]}"
 row "a failed web build fails the web check, whatever follows it" web fails
-failing="" && tools npm chromium cmake
+failing="" && tools npm chromium firefox-esr cmake
 row "a missing tool fails its check" web fails
 failing="cmake=--build --preset copies" && tools cmake bash
 row "a failed copies build fails the copies check" copies fails
