@@ -16,11 +16,14 @@ const stopButton = document.getElementById('stop');
 const say = (text) => { statusLine.textContent = text; };
 
 const store = new FolderStore();
-// The terminal is made when a program is first wanted: until then xterm.js
-// (fetched as the page loads) need not hold up the page.
+// The terminal is made when a program is first wanted; xterm.js (fetched as
+// the page loads) runs once the page is idle, or then, whichever comes
+// first, so that it never holds up the page.
+let xtermReady = null;
+const xterm = () => (xtermReady ||= loadScript('xterm/xterm.js'));
 let viewReady = null;
 function terminal() {
-  viewReady ||= loadScript('xterm/xterm.js').then(() => {
+  viewReady ||= xterm().then(() => {
     const view = new TerminalView(terminalFrame);
     window.moxiangTerminal = view.term;  // what the page's tests read the screen through
     return view;
@@ -218,4 +221,5 @@ store.open().then(() => {
 });
 if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
 if (navigator.serviceWorker) navigator.serviceWorker.register('service_worker.js').catch(() => {});
+if (window.requestIdleCallback) requestIdleCallback(() => xterm().catch(() => { xtermReady = null; }));
 performance.mark('usable');
