@@ -67,13 +67,9 @@ export class MapPicture {
     this.detail = figure.querySelector('.map-detail');
     this.stepper = figure.querySelector('.map-steps');
     this.steps = this.stepper.querySelector('input');
-    this.mapText = '';
-    this.state = null;
     this.chosen = null;
-    this.places = null;
     this.asked = 0;
-    this.lines = new GameLines((state) => this.show(state));
-    this.decoder = new TextDecoder();
+    this.reset();
     this.steps.addEventListener('input', () => this.mark());
     this.listen(figure.querySelector('.map-view'));
   }
@@ -265,23 +261,22 @@ export class MapPicture {
     const { play, answer } = this.state;
     const marks = { here: new Set(), open: new Set(), lit: new Set(), tree: new Set() };
     const notes = new Map();
-    let trail = [];
-    let words;
-    if (play) words = this.markPlay(play, marks, (way) => { trail = way; });
-    else if (answer?.kind === 'bestHp') words = this.markBestHp(answer, marks, notes, (path) => { trail = path; });
-    else if (answer?.kind === 'bestWealth') words = this.markBestWealth(answer, (walk) => { trail = walk; });
-    else words = `地图：${this.map.castles.length} 座城堡，${this.map.roads.length} 条路。勇士从城堡A出发，到达城堡P即胜利。`;
+    let words;  // { caption, detail, trail }: what is said, and the way drawn
+    if (play) words = this.markPlay(play, marks);
+    else if (answer?.kind === 'bestHp') words = this.markBestHp(answer, marks, notes);
+    else if (answer?.kind === 'bestWealth') words = this.markBestWealth(answer);
+    else words = { caption: `地图：${this.map.castles.length} 座城堡，${this.map.roads.length} 条路。勇士从城堡A出发，到达城堡P即胜利。` };
     for (const castle of this.map.castles) this.markCastle(castle, marks, notes.get(castle.name));
     for (const [key, group] of this.roads) {
       group.classList.toggle('open', marks.open.has(key));
       group.classList.toggle('tree', marks.tree.has(key));
     }
-    this.trail.setAttribute('points', trail.filter((name) => this.places.has(name))
+    this.trail.setAttribute('points', (words.trail ?? []).filter((name) => this.places.has(name))
       .map((name) => `${this.places.get(name).x},${this.places.get(name).y}`).join(' '));
     this.trail.setAttribute('class', `trail ${answer?.kind === 'bestWealth' && !play ? 'walk' : ''}`);
     this.figure.dataset.end = play?.end || '';
-    this.caption.textContent = words.caption || words;
-    this.detail.textContent = words.detail || '';
+    this.caption.textContent = words.caption;
+    this.detail.textContent = words.detail ?? '';
   }
 
   markCastle(castle, marks, note) {
@@ -304,20 +299,20 @@ export class MapPicture {
     group.querySelector('.note').textContent = note ? note.short : '';
   }
 
-  markPlay(play, marks, walked) {
+  markPlay(play, marks) {
     marks.here.add(play.at);
     for (const road of play.end ? [] : play.open ?? []) marks.open.add(pairKey(play.at, road.to));
-    walked(play.way);
+    const trail = play.way;
     const state = `血量：${play.hp} 财富值：${play.wealth}`;
     const way = `走过的路：${play.way.join(' -> ')}。`;
-    if (play.end === 'won') return { caption: `胜利！勇士到达城堡P。${state}。`, detail: way };
-    if (play.end === 'lost') return { caption: `失败：勇士在城堡${play.at}血量耗尽。${state}。`, detail: way };
-    if (play.end === 'stuck') return { caption: `城堡${play.at}没有通往其他城堡的路，游戏无法继续。`, detail: way };
+    if (play.end === 'won') return { caption: `胜利！勇士到达城堡P。${state}。`, detail: way, trail };
+    if (play.end === 'lost') return { caption: `失败：勇士在城堡${play.at}血量耗尽。${state}。`, detail: way, trail };
+    if (play.end === 'stuck') return { caption: `城堡${play.at}没有通往其他城堡的路，游戏无法继续。`, detail: way, trail };
     const open = (play.open ?? []).map((road) => `城堡${road.to}（危险值 ${road.danger}）`).join('、');
-    return { caption: `勇士在城堡${play.at}，${state}。可去：${open || '无'}。`, detail: way };
+    return { caption: `勇士在城堡${play.at}，${state}。可去：${open || '无'}。`, detail: way, trail };
   }
 
-  markBestHp(answer, marks, notes, chosenPath) {
+  markBestHp(answer, marks, notes) {
     const shown = this.order.slice(0, Number(this.steps.value));
     for (const castle of answer.castles) {
       if (!castle.path) notes.set(castle.name, { short: '无路', words: '从城堡A出发无路可达' });
@@ -334,8 +329,8 @@ export class MapPicture {
     this.stepper.querySelector('output').textContent = shown.length === this.order.length
       ? `全部 ${shown.length} 座城堡已定` : `第 ${shown.length} 步：城堡${shown.at(-1)?.name ?? 'A'}`;
     const chosen = shown.find((castle) => castle.name === this.chosen);
-    if (chosen) chosenPath(chosen.path);
     return {
+      trail: chosen?.path,
       caption: `生命值最高的路线：从城堡A出发到每座城堡的最小危险值（${shown.length}/${this.order.length} 座已定）。`,
       detail: chosen ? `城堡${chosen.name}：最小危险值 ${chosen.total}，剩余血量 ${chosen.hp}，路线：${chosen.path.join(' -> ')}`
         : '选择一座城堡，看它的路线。',
@@ -343,8 +338,8 @@ export class MapPicture {
   }
 
   // The danger the greedy walk costs, and whether 100 HP last it.
-  markBestWealth(answer, walked) {
-    walked(answer.walk);
+  markBestWealth(answer) {
+    const trail = answer.walk;
     const danger = new Map(this.map.roads.map((road) => [pairKey(road.from, road.to), road.danger]));
     let total = 0;
     let hp = startHp;
@@ -353,7 +348,7 @@ export class MapPicture {
       const step = danger.get(pairKey(answer.walk[i - 1], answer.walk[i]));
       if (step === undefined) {
         return { caption: `财富值最高的路线：${answer.walk.join(' -> ')}，财富值 ${answer.total}。`,
-          detail: `城堡${answer.walk[i - 1]} 与 城堡${answer.walk[i]} 之间没有路，这条路线走不通。` };
+          detail: `城堡${answer.walk[i - 1]} 与 城堡${answer.walk[i]} 之间没有路，这条路线走不通。`, trail };
       }
       total += step;
       hp -= step;
@@ -365,6 +360,7 @@ export class MapPicture {
     return {
       caption: `财富值最高的路线${end}：${answer.walk.join(' -> ')}，财富值 ${answer.total}。`,
       detail: `沿途危险值共 ${total}。${lasts}`,
+      trail,
     };
   }
 }

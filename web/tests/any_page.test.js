@@ -8,8 +8,9 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { AxeBuilder } = require('@axe-core/playwright');
-const { site, launch, close, screen, waitForScreen, typeLine, open, start, ended, download, scratchFile } =
-  require('./page_driver');
+const {
+  site, launch, close, screen, waitForScreen, screenReadersCaughtUp, typeLine, open, start, ended, download, scratchFile,
+} = require('./page_driver');
 
 let browser;
 test.before(async () => { browser = await launch(); });
@@ -64,17 +65,9 @@ test('text that arrives without keys: each line break in it ends a line, as Ente
   await context.close();
 });
 
-// Everything axe-core finds, or cannot decide, on the page as it is now:
-// once the terminal's copy of its screen for screen readers has caught up
-// with the screen (xterm.js brings it up to date a while after drawing).
+// Everything axe-core finds, or cannot decide, on the page as it is now.
 async function findings(page) {
-  await page.waitForFunction(() => {
-    const term = window.moxiangTerminal;
-    if (!term) return true;
-    const rows = [...document.querySelectorAll('.xterm-accessibility-tree > div')];
-    const buffer = term.buffer.active;
-    return rows.every((row, y) => row.textContent.trim() === buffer.getLine(buffer.viewportY + y).translateToString(true).trim());
-  }, null, { timeout: 15000 });
+  await screenReadersCaughtUp(page);
   const results = await new AxeBuilder({ page }).analyze();
   return [...results.violations, ...results.incomplete]
     .map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target.join(' ')).join(', ')}`);

@@ -14,8 +14,10 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { launchFirefox, close, address, screen, waitForScreen, waitInPage, typeLine, open, start, ended, scratchFile } =
-  require('./page_driver');
+const {
+  launchFirefox, close, address, screen, waitForScreen, waitInPage, screenReadersCaughtUp, typeLine, open, start, ended,
+  scratchFile,
+} = require('./page_driver');
 
 let browser;
 test.before(async () => { browser = await launchFirefox(); });
@@ -92,16 +94,9 @@ test('the keyboard: no terminal in the Tab order before a program; Ctrl+C ends t
   assert.strictEqual(await focused(page), 'start-Game');
 }));
 
-// What axe-core finds or cannot decide, once the terminal's copy of its
-// screen for screen readers has caught up.
+// What axe-core finds or cannot decide.
 async function findings(page) {
-  await waitInPage(page, () => {
-    const term = window.moxiangTerminal;
-    if (!term) return true;
-    const buffer = term.buffer.active;
-    return [...document.querySelectorAll('.xterm-accessibility-tree > div')].every((row, y) =>
-      row.textContent.trim() === buffer.getLine(buffer.viewportY + y).translateToString(true).trim());
-  }, null, 'the screen readers\' copy of the screen');
+  await screenReadersCaughtUp(page);
   if (!(await page.evaluate(() => Boolean(window.axe)))) {
     await page.addScriptTag({ content: fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8') });
   }

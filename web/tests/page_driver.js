@@ -84,6 +84,18 @@ async function waitForScreen(page, text, timeout = 15000) {
   }
 }
 
+// Until the terminal's copy of its screen for screen readers has caught up
+// with the screen (xterm.js brings it up to date a while after drawing).
+async function screenReadersCaughtUp(page) {
+  await waitInPage(page, () => {
+    const term = window.moxiangTerminal;
+    if (!term) return true;
+    const buffer = term.buffer.active;
+    return [...document.querySelectorAll('.xterm-accessibility-tree > div')].every((row, y) =>
+      row.textContent.trim() === buffer.getLine(buffer.viewportY + y).translateToString(true).trim());
+  }, null, 'the screen readers\' copy of the screen');
+}
+
 // Chinese arrives as an input method composes it: the composition, then its text.
 async function compose(page, text) {
   const client = await page.context().newCDPSession(page);
@@ -139,6 +151,6 @@ function scratchFile(name, bytes) {
 }
 
 module.exports = {
-  site, launch, launchFirefox, close, address: () => address, screen, waitForScreen, waitInPage, compose, typeLine, open,
-  start, ended, download, scratchFile,
+  site, launch, launchFirefox, close, address: () => address, screen, waitForScreen, waitInPage, screenReadersCaughtUp,
+  compose, typeLine, open, start, ended, download, scratchFile,
 };
