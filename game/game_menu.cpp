@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "page_events.h"
 #include "terminal.h"
 
 namespace {
@@ -15,6 +17,13 @@ int readChoice() {
     return std::cin >> choice ? choice : 0;
 }
 
+const std::vector<MenuItem> mainItems{{'1', "开始游戏"}, {'2', "最优路线"}, {'0', "离开游戏"}};
+const std::vector<MenuItem> routeItems{{'1', "生命值最高"}, {'2', "财富值最高"}, {'0', "返回上层子菜单"}};
+
+void printItems(const std::vector<MenuItem>& items) {
+    for (const MenuItem& item : items) std::cout << item.key << '.' << item.words << std::endl;
+}
+
 void showMainMenu(const Graph& graph) {
     const std::string rule(101, '-');
     std::cout << " 欢迎来到远征秘境游戏, 地图数据已读取，游戏地图如下（括号内为财富值）：" << std::endl
@@ -22,19 +31,18 @@ void showMainMenu(const Graph& graph) {
     graph.printGraph();
     std::cout << "勇士初始在A城堡，到达P城堡即胜利，若HP归零则失败。" << std::endl
               << rule << std::endl
-              << "-----------游戏玩法------------" << std::endl
-              << "1.开始游戏" << std::endl
-              << "2.最优路线" << std::endl
-              << "0.离开游戏" << std::endl
-              << "请选择：";
+              << "-----------游戏玩法------------" << std::endl;
+    printItems(mainItems);
+    std::cout << "请选择：";
+    tellMap(graph);
+    tellMenu(mainItems);
 }
 
 void showRouteMenu() {
-    std::cout << "===最优路线寻找===" << std::endl
-              << "1.生命值最高" << std::endl
-              << "2.财富值最高" << std::endl
-              << "0.返回上层子菜单" << std::endl
-              << "请输入：";
+    std::cout << "===最优路线寻找===" << std::endl;
+    printItems(routeItems);
+    std::cout << "请输入：";
+    tellMenu(routeItems);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game_menu.h"
+#include "page_events.h"
 #include "routes.h"
 #include "terminal.h"
 #include "warrior.h"
@@ -23,7 +24,8 @@ struct Settled {
 
 // Pairs leave the queue by total, then letter, and the first pair for a castle
 // settles it. The castle a pair came from only orders otherwise equal pairs.
-std::map<char, Settled> settleTotals(Graph& graph, char start) {
+// Each pair taken is a step in steps, for the page that replays the search.
+std::map<char, Settled> settleTotals(Graph& graph, char start, std::vector<SearchStep>& steps) {
     using Candidate = std::tuple<long long, char, char>;  // total, castle, from
     std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> q;
     std::map<char, Settled> dis;
@@ -31,20 +33,32 @@ std::map<char, Settled> settleTotals(Graph& graph, char start) {
     while (!q.empty()) {
         const auto [total, u, from] = q.top();
         q.pop();
+        SearchStep& step = steps.emplace_back(SearchStep{total, u, from, false, {}});
         if (!dis.try_emplace(u, Settled{total, from}).second) continue;
-        for (const Edge& v : graph.adjacency[u])
-            if (dis.count(v.to) == 0) q.emplace(total + v.danger, v.to, u);
+        step.settles = true;
+        for (const Edge& v : graph.adjacency[u]) {
+            if (dis.count(v.to) != 0) continue;
+            q.emplace(total + v.danger, v.to, u);
+            step.pushed.emplace_back(total + v.danger, v.to);
+        }
     }
     return dis;
 }
 
+// The letters of the path from the start to castle.
 std::string pathTo(const std::map<char, Settled>& dis, char castle) {
     std::string path(1, castle);
     for (char c = castle; dis.at(c).from != c;) {
         c = dis.at(c).from;
-        path = c + (arrow + path);
+        path.insert(path.begin(), c);
     }
     return path;
+}
+
+std::string withArrows(const std::string& path) {
+    std::string shown(1, path.front());
+    for (std::size_t i = 1; i < path.size(); ++i) shown += arrow + std::string(1, path[i]);
+    return shown;
 }
 
 // The richest neighbour other than the castle itself, if any has wealth above 0.
@@ -65,37 +79,57 @@ std::optional<char> richestNeighbor(Graph& graph, char cur_pos) {
 void Graph::searchBestHp(char start) {
     const std::vector<char> castles = getVertices();
     std::cout << getVertexNum() << std::endl;
-    const auto dis = settleTotals(*this, start);
+    std::vector<SearchStep> steps;
+    const auto dis = settleTotals(*this, start, steps);
+    std::vector<Reached> answers;
     for (char c : castles) {
         const auto found = dis.find(c);
         if (found == dis.end()) {
             std::cout << "城堡" << c << "：从城堡" << start << "出发无路可达" << std::endl;
+            answers.push_back({c, false, 0, ""});
             continue;
         }
         const long long total = found->second.total;
+        const std::string path = pathTo(dis, c);
         std::cout << "城堡" << c << "：最小危险值 " << total << "，剩余血量 " << startHp - total << "，路线："
-                  << pathTo(dis, c) << std::endl;
+                  << withArrows(path) << std::endl;
+        answers.push_back({c, true, total, path});
     }
+    tellBestHp(steps, answers);
 }
 
 // The walk is determined by the castle it stands on, so standing again
 // where it stood before would repeat forever.
+// The page is told each step with the danger of its road and the HP a
+// warrior would have left, which the walk itself never looks at.
 void printBestWealthWalk(Graph& graph) {
     char cur_pos = startCastle;
     long long total = 0;
+    long long hp = startHp;
+    std::vector<WalkStep> walk;
+    const auto step = [&](char to) {
+        const bool road = graph.hasEdge(cur_pos, to);
+        const int danger = road ? graph.getDanger(cur_pos, to) : 0;
+        hp -= danger;
+        walk.push_back({to, road, danger, hp, total});
+        std::cout << arrow << to;
+    };
     std::set<char> stood{cur_pos};
     std::cout << cur_pos;
     while (cur_pos != 'O') {
         const auto next = richestNeighbor(graph, cur_pos);
         if (!next || !stood.insert(*next).second) {
             std::cout << std::endl << "按此走法无法到达城堡O。" << std::endl << "沿途财富值：" << total << std::endl;
+            tellBestWealth(walk, total, false);
             return;
         }
+        total += graph.getWealth(*next);
+        step(*next);
         cur_pos = *next;
-        total += graph.getWealth(cur_pos);
-        std::cout << arrow << cur_pos;
     }
-    std::cout << arrow << goalCastle << std::endl << "最高财富值：" << total << std::endl;
+    step(goalCastle);
+    std::cout << std::endl << "最高财富值：" << total << std::endl;
+    tellBestWealth(walk, total, true);
 }
 
 void GameMenu::showBestHp(Graph graph) {

@@ -34,6 +34,10 @@ void endPromptLine() {
     ended = true;
 }
 
+void tellPage(const std::function<std::string()>& event) {
+    if (pageListens()) sendToPage(event());
+}
+
 void checkOutputAtExit() {
     std::cout.flush();
     if (!std::cout.fail() && std::fflush(stdout) == 0) return;

@@ -3,6 +3,8 @@
 // screen is cleared, how a key is waited for.
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 // Standard output, or standard input, is a terminal (a console on Windows,
@@ -24,5 +26,10 @@ bool inputEndedAtTerminal();
 // as other tools do. Each platform's init hands it to atexit first, so that
 // it runs last.
 void checkOutputAtExit();
+
+// Whether a page beside the terminal takes the program's events, and one
+// handed over.
+bool pageListens();
+void sendToPage(const std::string& event);
 
 }  // namespace platform

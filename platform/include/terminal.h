@@ -10,6 +10,9 @@
 // shows it.
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace platform {
 
 // Call once, first thing in main, before anything is read or written.
@@ -75,5 +78,13 @@ void endPromptLine();
 // POSIX and Web: nothing happens; the terminal (or the page) outlives the
 //   program.
 void holdOwnWindow();
+
+// For a page that draws what the program does beside its terminal: one
+// event, a line of JSON in the program's GBK, made by event() only where a
+// page takes it. The console output stays as it is.
+// Web: on a page, the host's tellPage gets it (platform/web/host_interface.md)
+//   [Web.Page, map_picture.test.js]; run by node, nothing.
+// POSIX and Windows: nothing; there is no page.
+void tellPage(const std::function<std::string()>& event);
 
 }  // namespace platform

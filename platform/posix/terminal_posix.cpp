@@ -84,6 +84,11 @@ bool inputEndedAtTerminal() { return in.buffer && in.buffer->ended(); }
 
 void holdOwnWindow() {}
 
+// No page beside a console.
+bool pageListens() { return false; }
+
+void sendToPage(const std::string&) {}
+
 bool outputIsTerminal() { return isatty(STDOUT_FILENO); }
 
 bool inputIsTerminal() { return isatty(STDIN_FILENO); }

@@ -34,6 +34,10 @@ EM_JS(void, writeToPage, (int stream, const char* bytes, int length), {
     Module.writeOutput(stream, HEAPU8.slice(bytes, bytes + length));
 });
 EM_JS(int, pageIsTerminal, (), { return Module.terminal ? 1 : 0; });
+EM_JS(int, pageTakesEvents, (), { return Module.tellPage ? 1 : 0; });
+EM_JS(void, eventToPage, (const char* bytes, int length), {
+    Module.tellPage(HEAPU8.slice(bytes, bytes + length));
+});
 // clang-format on
 
 // Standard input: what the page or the runner hands over; nothing at its end.
@@ -125,5 +129,9 @@ void waitForKey() { waitForKeyOnPage(); }
 bool inputEndedAtTerminal() { return in.ended(); }
 
 void holdOwnWindow() {}
+
+bool pageListens() { return pageTakesEvents() != 0; }
+
+void sendToPage(const std::string& event) { eventToPage(event.data(), static_cast<int>(event.size())); }
 
 }  // namespace platform

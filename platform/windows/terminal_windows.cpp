@@ -140,6 +140,11 @@ void init() {
 // Ctrl-Z ends the input with Enter, which ends the line.
 bool inputEndedAtTerminal() { return false; }
 
+// No page beside a console.
+bool pageListens() { return false; }
+
+void sendToPage(const std::string&) {}
+
 // A console whose only process is this one was made for it, and closes with it.
 void holdOwnWindow() {
     DWORD processes[2];

@@ -56,7 +56,7 @@ export class FilesPanel {
         restore.type = 'button';
         restore.dataset.sample = name;
         restore.textContent = '恢复示例 Restore the sample';
-        restore.setAttribute('aria-label', `恢复示例 ${name} Restore the sample ${name}`);
+        restore.setAttribute('aria-label', `${restore.textContent} ${name}`);  // what it shows, then which
         item.append(' ', restore);
       }
       return item;

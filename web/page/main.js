@@ -33,10 +33,16 @@ function terminal() {
 // Game's map picture: its code loaded when Game first starts, never for the
 // bookstore; a page that cannot load it plays on without it.
 const pictureFigure = document.getElementById('map-picture');
+const choices = document.getElementById('choices');
 let pictureReady = null;
 function mapPicture() {
+  const player = {
+    enter: (text, { focus }) => terminal().then((view) => view.enter(text, { focus })),
+    pressKey: () => run?.pressKey(),
+    focusTarget: () => document.querySelector('.xterm-helper-textarea') ?? terminalFrame,
+  };
   pictureReady ||= import('./map_picture.js')
-    .then(({ MapPicture }) => new MapPicture(pictureFigure, (letter) => terminal().then((view) => view.enter(letter))))
+    .then(({ MapPicture }) => new MapPicture(pictureFigure, choices, player))
     .catch(() => { pictureReady = null; return null; });
   return pictureReady;
 }
@@ -105,15 +111,18 @@ async function play(name) {
   let view;
   let picture;
   pictureFigure.hidden = true;
+  // The picture only shows: a fault of its own never stops the program.
+  const toPicture = (act) => {
+    try {
+      act(picture);
+    } catch (error) {
+      console.error(error);
+    }
+  };
   [view, run, picture] = await Promise.all([terminal(), start(name, store.files, {
-    output: (bytes) => {
-      view.write(bytes);
-      try {
-        picture?.feed(bytes);
-      } catch (error) {  // the picture only shows: a fault of its own never stops the program
-        console.error(error);
-      }
-    },
+    output: (bytes) => view.write(bytes),
+    ...(name === 'Game' ? { event: (bytes) => toPicture((shown) => shown?.event(bytes)) } : {}),
+    awaitingKey: (yes) => toPicture((shown) => shown?.awaitingKey(yes)),
     changed: (changes) => store.write(changes),
     prompting() {
       if (!loading) return;
@@ -125,7 +134,7 @@ async function play(name) {
   picture?.reset();
   for (const [file, bytes] of loadedMeanwhile.splice(0)) run.put(file, bytes);
   loadedMeanwhile = null;
-  view.attach(run);
+  view.attach(run, () => picture?.answered());
   stopButton.disabled = false;
   try {
     const status = await run.run();

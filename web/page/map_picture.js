@@ -1,15 +1,16 @@
 // The map Game showed, drawn beside the terminal: castles and roads laid
 // out by d3-force, the warrior's castle, the roads open from it and the way
-// walked, and the two route answers. A castle a road leads to from the
-// warrior's can be tapped: that types its letter and Enter. The picture
-// only shows; the terminal stays the way to play.
+// walked, and the two route answers with the search replayed step by step.
+// All of it is what the program told (game_events.js). A castle a road
+// leads to from the warrior's can be tapped, and the menus' items and the
+// pause are buttons: each types what a player would type.
 import { forceCollide, forceLink, forceManyBody, forceSimulation, forceX, forceY } from 'd3-force';
-import { GameLines } from './game_lines.js';
+import { GameEvents } from './game_events.js';
+import { searchAt, searchWords } from './search_steps.js';
 
 const svgNames = 'http://www.w3.org/2000/svg';
 const radius = 24;  // a 48 px target where the picture is not scaled down
 const smallest = 44 / (2 * radius);  // the scale below which a target is too small
-const startHp = 100;
 
 function element(name, attributes = {}, parent = null) {
   const made = document.createElementNS(svgNames, name);
@@ -19,6 +20,7 @@ function element(name, attributes = {}, parent = null) {
 }
 
 const roadName = (road) => `城堡${road.from} 与 城堡${road.to} 之间的路，危险值 ${road.danger}`;
+const route = (path) => path.join(' → ');
 const pairKey = (a, b) => [a, b].sort().join('\u0000');
 // Beyond this many roads their dangers are too many to read on the picture:
 // they are left to the roads' names.
@@ -56,10 +58,14 @@ async function layOut(map, stillWanted) {
 }
 
 export class MapPicture {
-  // figure: the page's figure for it; move(letter): types a move.
-  constructor(figure, move) {
+  // figure: the page's figure for it; choices: where the menus' buttons go;
+  // player: what a tap types, as a player would: enter(text, { focus })
+  // types text and Enter (focus: the typing goes on in the terminal),
+  // pressKey() answers the pause.
+  constructor(figure, choices, player) {
     this.figure = figure;
-    this.move = move;
+    this.choices = choices;
+    this.player = player;
     this.svg = figure.querySelector('svg');
     this.canvas = figure.querySelector('.map-canvas');
     this.marks = figure.querySelector('.map-marks');
@@ -67,10 +73,14 @@ export class MapPicture {
     this.detail = figure.querySelector('.map-detail');
     this.stepper = figure.querySelector('.map-steps');
     this.steps = this.stepper.querySelector('input');
+    this.playButton = this.stepper.querySelector('button');
+    this.stepWords = this.stepper.querySelector('output');
     this.chosen = null;
     this.asked = 0;
+    this.keyAwaited = false;
     this.reset();
-    this.steps.addEventListener('input', () => this.mark());
+    this.steps.addEventListener('input', () => this.stopReplay() || this.mark());
+    this.playButton.addEventListener('click', () => this.replay());
     this.listen(figure.querySelector('.map-view'));
   }
 
@@ -81,41 +91,61 @@ export class MapPicture {
       const name = castleOf(event);
       if (name) act(name, event);
     });
-    on('click', (name) => this.choose(name));
+    let pointer = 'mouse';
+    on('pointerdown', (name, event) => { pointer = event.pointerType; });
+    on('click', (name) => this.choose(name, pointer !== 'touch'));
     on('keydown', (name, event) => {
       if (event.key !== 'Enter' && event.key !== ' ') return;
       event.preventDefault();
-      this.choose(name);
+      this.choose(name, true);
     });
     on('focusin', (name) => this.look(name));
     on('pointerover', (name) => this.look(name));
   }
 
-  // What Game wrote, as the terminal got it.
-  feed(bytes) {
+  // What Game told, an event's bytes (JSON in GBK).
+  event(bytes) {
     this.fedAt = performance.now();
-    this.lines.feed(this.decoder.decode(bytes, { stream: true }));
+    this.events.take(this.decoder.decode(bytes));
   }
 
-  // A new run: nothing drawn until its map is shown.
+  // The user typed a line into the terminal.
+  answered() {
+    this.events.answered();
+  }
+
+  // Whether the program waits for a key (its pause).
+  awaitingKey(yes) {
+    this.keyAwaited = yes;
+    this.offerChoices();
+  }
+
+  // A new run: nothing drawn until its map is told.
   reset() {
-    this.lines = new GameLines((state) => this.show(state));
-    this.decoder = new TextDecoder();
+    this.events = new GameEvents((state) => this.show(state));
+    this.decoder = new TextDecoder('gbk');
     this.mapText = '';
     this.state = null;
     this.places = null;
+    this.keyAwaited = false;
+    this.stopReplay();
     ++this.asked;
     this.figure.hidden = true;
+    this.offerChoices();
   }
 
-  // The run ended: nothing can be typed any more.
+  // The run ended: nothing can be typed any more, and the words of the
+  // game under way are gone with it.
   ended() {
-    if (this.state) this.show({ ...this.state, awaitingMove: false });
+    this.keyAwaited = false;
+    if (this.state) this.show({ ...this.state, awaitingMove: false, menu: null, play: null, answer: null });
+    this.offerChoices();
   }
 
   show(state) {
     if (state.answer !== this.state?.answer) this.newAnswer(state.answer);
     this.state = state;
+    this.offerChoices();
     const mapText = JSON.stringify(state.map);
     if (mapText === this.mapText) {
       this.mark();
@@ -124,6 +154,30 @@ export class MapPicture {
     this.mapText = mapText;
     this.places = null;  // the marks wait for the new map's places
     this.layOut(state.map);
+  }
+
+  // The menu's items, or the pause's key, as buttons.
+  offerChoices() {
+    const offered = [];
+    if (this.keyAwaited) offered.push(['继续（任意键） Continue', () => this.player.pressKey()]);
+    for (const item of this.state?.menu ?? []) offered.push([`${item.key}.${item.words}`, () => this.answer(item.key)]);
+    const buttons = offered.map(([words, act]) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = words;
+      button.addEventListener('click', act, { once: true });
+      return button;
+    });
+    const hadFocus = this.choices.contains(document.activeElement);
+    this.choices.replaceChildren(...buttons);
+    this.choices.hidden = buttons.length === 0;
+    if (hadFocus) (buttons[0] ?? this.player.focusTarget()).focus();
+  }
+
+  // A menu item chosen: typed once, and offered no more.
+  answer(key) {
+    this.events.answered();
+    this.player.enter(key, { focus: false });
   }
 
   // The map drawn once its places are known (a map shown since wins).
@@ -192,20 +246,23 @@ export class MapPicture {
     return group;
   }
 
+  // A castle shows its letter and wealth, which begin its name; its note
+  // sits under it, apart, so that what it shows stays its name's start.
   drawCastle(castle) {
-    const group = this.place('div', 'castle', this.places.get(castle.name));
+    const place = this.places.get(castle.name);
+    const group = this.place('div', 'castle', place);
     const part = (className, text) => {
       const made = document.createElement('span');
       made.className = className;
       made.textContent = text;
       made.setAttribute('aria-hidden', 'true');  // the castle's name says it
-      group.append(made);
+      return made;
     };
-    part('letter', castle.name);
-    part('wealth', castle.wealth);
-    part('note', '');
+    group.append(part('letter', castle.name), ' ', part('wealth', castle.wealth));
     group.dataset.castle = castle.name;
-    return group;
+    const note = this.place('span', 'note', place);
+    note.setAttribute('aria-hidden', 'true');
+    return { group, note };
   }
 
   // The picture's box around every castle; its unit, what one of the
@@ -225,11 +282,13 @@ export class MapPicture {
     this.canvas.style.maxWidth = `${Math.ceil(width)}px`;
   }
 
-  // A tap or Enter on a castle: a move where the warrior can go there, the
-  // castle's path in a route answer, nothing elsewhere.
-  choose(name) {
+  // A tap or Enter on a castle: a move where the warrior can go there (once:
+  // the question is answered), the castle's path in a route answer,
+  // nothing elsewhere.
+  choose(name, focusTerminal) {
     if (this.tappable(name)) {
-      this.move(name);
+      this.events.answered();
+      this.player.enter(name, { focus: focusTerminal });
       return;
     }
     this.look(name);
@@ -243,33 +302,57 @@ export class MapPicture {
 
   tappable(name) {
     const play = this.state?.play;
-    return Boolean(play && this.state.awaitingMove && (play.open ?? []).some((road) => road.to === name && road.to !== play.at));
+    return Boolean(play && this.state.awaitingMove && play.open.some((road) => road.to === name));
   }
 
   newAnswer(answer) {
     this.chosen = null;
-    const settled = answer?.kind === 'bestHp' ? answer.castles.filter((castle) => castle.path) : [];
-    this.order = [...settled].sort((a, b) => a.total - b.total || (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
-    this.stepper.hidden = settled.length === 0;
-    this.steps.max = String(settled.length);
-    this.steps.value = String(settled.length);
+    this.stopReplay();
+    const count = answer?.kind === 'bestHp' ? answer.steps.length : 0;
+    this.stepper.hidden = count === 0;
+    this.steps.max = String(count);
+    this.steps.value = String(count);
+  }
+
+  // The search played step by step from the start, or stopped.
+  replay() {
+    if (this.stopReplay()) return;
+    if (Number(this.steps.value) >= Number(this.steps.max)) this.steps.value = '0';
+    this.playButton.textContent = '暂停 Pause';
+    this.mark();
+    this.replaying = setInterval(() => {
+      this.steps.value = String(Number(this.steps.value) + 1);
+      this.mark();
+      if (Number(this.steps.value) >= Number(this.steps.max)) this.stopReplay();
+    }, 700);
+  }
+
+  // true where a replay was under way.
+  stopReplay() {
+    if (!this.replaying) return false;
+    clearInterval(this.replaying);
+    this.replaying = null;
+    this.playButton.textContent = '播放 Play';
+    return true;
   }
 
   // Every mark of the moment: classes, names, the trail and the words.
   mark() {
     if (!this.state || !this.places) return;
     const { play, answer } = this.state;
-    const marks = { here: new Set(), open: new Set(), lit: new Set(), tree: new Set() };
+    const marks = { here: new Set(), open: new Set(), lit: new Set(), tree: new Set(), frontier: new Set(), tried: new Set() };
     const notes = new Map();
     let words;  // { caption, detail, trail }: what is said, and the way drawn
     if (play) words = this.markPlay(play, marks);
     else if (answer?.kind === 'bestHp') words = this.markBestHp(answer, marks, notes);
     else if (answer?.kind === 'bestWealth') words = this.markBestWealth(answer);
-    else words = { caption: `地图：${this.map.castles.length} 座城堡，${this.map.roads.length} 条路。勇士从城堡A出发，到达城堡P即胜利。` };
+    else if (this.state.map) words = { caption: `地图：${this.map.castles.length} 座城堡，${this.map.roads.length} 条路。勇士从城堡A出发，到达城堡P即胜利。` };
+    else words = { caption: '' };
     for (const castle of this.map.castles) this.markCastle(castle, marks, notes.get(castle.name));
     for (const [key, group] of this.roads) {
       group.classList.toggle('open', marks.open.has(key));
       group.classList.toggle('tree', marks.tree.has(key));
+      group.classList.toggle('tried', marks.tried.has(key));
     }
     this.trail.setAttribute('points', (words.trail ?? []).filter((name) => this.places.has(name))
       .map((name) => `${this.places.get(name).x},${this.places.get(name).y}`).join(' '));
@@ -280,87 +363,90 @@ export class MapPicture {
   }
 
   markCastle(castle, marks, note) {
-    const group = this.castles.get(castle.name);
+    const { group, note: noteMark } = this.castles.get(castle.name);
     const tappable = this.tappable(castle.name);
     const choosable = this.state.answer?.kind === 'bestHp' && !this.state.play;
     group.classList.toggle('here', marks.here.has(castle.name));
     group.classList.toggle('open', tappable);
     group.classList.toggle('lit', marks.lit.has(castle.name));
+    group.classList.toggle('frontier', marks.frontier.has(castle.name));
     group.classList.toggle('start', castle.name === 'A');
     group.classList.toggle('goal', castle.name === 'P');
     const role = castle.name === 'A' ? '，起点' : castle.name === 'P' ? '，终点' : '';
-    const label = `城堡${castle.name}，财富值 ${castle.wealth}${role}${note ? `，${note.words}` : ''}`;
+    const label = `${castle.name} ${castle.wealth}：城堡${castle.name}，财富值 ${castle.wealth}${role}${note ? `，${note.words}` : ''}`;
     group.setAttribute('aria-label', tappable ? `${label}，前往` : label);
     group.setAttribute('role', tappable || choosable ? 'button' : 'img');
     if (tappable || choosable) group.setAttribute('tabindex', '0');
     else group.removeAttribute('tabindex');
     if (marks.here.has(castle.name)) group.setAttribute('aria-current', 'location');
     else group.removeAttribute('aria-current');
-    group.querySelector('.note').textContent = note ? note.short : '';
+    noteMark.textContent = note ? note.short : '';
   }
 
   markPlay(play, marks) {
     marks.here.add(play.at);
-    for (const road of play.end ? [] : play.open ?? []) marks.open.add(pairKey(play.at, road.to));
+    for (const road of play.end ? [] : play.open) marks.open.add(pairKey(play.at, road.to));
     const trail = play.way;
     const state = `血量：${play.hp} 财富值：${play.wealth}`;
-    const way = `走过的路：${play.way.join(' -> ')}。`;
+    const way = `走过的路：${route(play.way)}。`;
     if (play.end === 'won') return { caption: `胜利！勇士到达城堡P。${state}。`, detail: way, trail };
     if (play.end === 'lost') return { caption: `失败：勇士在城堡${play.at}血量耗尽。${state}。`, detail: way, trail };
     if (play.end === 'stuck') return { caption: `城堡${play.at}没有通往其他城堡的路，游戏无法继续。`, detail: way, trail };
-    const open = (play.open ?? []).map((road) => `城堡${road.to}（危险值 ${road.danger}）`).join('、');
+    const open = play.open.map((road) => `城堡${road.to}（危险值 ${road.danger}）`).join('、');
     return { caption: `勇士在城堡${play.at}，${state}。可去：${open || '无'}。`, detail: way, trail };
   }
 
+  // The search as it stood after the slider's steps: the castles settled
+  // with their totals and the tree of their roads, the frontier with its
+  // waiting totals, the roads the last step tried.
   markBestHp(answer, marks, notes) {
-    const shown = this.order.slice(0, Number(this.steps.value));
+    const count = Number(this.steps.value);
+    const moment = searchAt(answer.steps, count);
+    const final = new Map(answer.castles.map((castle) => [castle.name, castle]));
     for (const castle of answer.castles) {
       if (!castle.path) notes.set(castle.name, { short: '无路', words: '从城堡A出发无路可达' });
     }
-    for (const castle of shown) {
-      notes.set(castle.name, {
-        short: `危${castle.total} 血${castle.hp}`,
-        words: `最小危险值 ${castle.total}，剩余血量 ${castle.hp}，路线：${castle.path.join(' -> ')}`,
+    for (const [name, { total, from }] of moment.settled) {
+      const castle = final.get(name);
+      notes.set(name, {
+        short: `危${total} 血${castle?.hp ?? ''}`,
+        words: `最小危险值 ${total}，剩余血量 ${castle?.hp}，路线：${route(castle?.path ?? [name])}`,
       });
-      marks.lit.add(castle.name);
-      for (let i = 1; i < castle.path.length; ++i) marks.tree.add(pairKey(castle.path[i - 1], castle.path[i]));
+      marks.lit.add(name);
+      if (from !== name) marks.tree.add(pairKey(from, name));
     }
-    this.steps.setAttribute('aria-valuetext', `第 ${shown.length} 步，共 ${this.order.length} 步`);
-    this.stepper.querySelector('output').textContent = shown.length === this.order.length
-      ? `全部 ${shown.length} 座城堡已定` : `第 ${shown.length} 步：城堡${shown.at(-1)?.name ?? 'A'}`;
-    const chosen = shown.find((castle) => castle.name === this.chosen);
+    for (const [name, total] of moment.frontier) {
+      marks.frontier.add(name);
+      notes.set(name, { short: `候${total}`, words: `候选，目前危险值 ${total}` });
+    }
+    for (const road of moment.tried) marks.tried.add(pairKey(road.from, road.to));
+    const all = answer.steps.length;
+    this.steps.setAttribute('aria-valuetext', `第 ${count} 步，共 ${all} 步`);
+    this.stepWords.textContent = `第 ${count}/${all} 步。${searchWords(moment)}`;
+    const chosen = moment.settled.has(this.chosen) ? final.get(this.chosen) : null;
     return {
       trail: chosen?.path,
-      caption: `生命值最高的路线：从城堡A出发到每座城堡的最小危险值（${shown.length}/${this.order.length} 座已定）。`,
-      detail: chosen ? `城堡${chosen.name}：最小危险值 ${chosen.total}，剩余血量 ${chosen.hp}，路线：${chosen.path.join(' -> ')}`
+      caption: `生命值最高的路线：从城堡A出发到每座城堡的最小危险值（${moment.settled.size}/${final.size} 座已定）。`,
+      detail: chosen ? `城堡${chosen.name}：最小危险值 ${chosen.total}，剩余血量 ${chosen.hp}，路线：${route(chosen.path)}`
         : '选择一座城堡，看它的路线。',
     };
   }
 
-  // The danger the greedy walk costs, and whether 100 HP last it.
+  // The greedy walk as the program told it: each road's danger and the HP
+  // a warrior would have left.
   markBestWealth(answer) {
-    const trail = answer.walk;
-    const danger = new Map(this.map.roads.map((road) => [pairKey(road.from, road.to), road.danger]));
-    let total = 0;
-    let hp = startHp;
-    let fell = null;
-    for (let i = 1; i < answer.walk.length; ++i) {
-      const step = danger.get(pairKey(answer.walk[i - 1], answer.walk[i]));
-      if (step === undefined) {
-        return { caption: `财富值最高的路线：${answer.walk.join(' -> ')}，财富值 ${answer.total}。`,
-          detail: `城堡${answer.walk[i - 1]} 与 城堡${answer.walk[i]} 之间没有路，这条路线走不通。`, trail };
-      }
-      total += step;
-      hp -= step;
-      if (hp <= 0 && fell === null && i < answer.walk.length - 1) fell = answer.walk[i];
-    }
+    const trail = [answer.start, ...answer.steps.map((step) => step.to)];
     const end = answer.reachesO ? '' : '（到不了城堡O）';
-    const lasts = fell ? `勇士的 ${startHp} 点血量撑不住：到城堡${fell}时已耗尽。`
-      : hp > 0 ? `勇士的 ${startHp} 点血量够用，到达时剩 ${hp}。` : `勇士到达时血量为 ${hp}。`;
-    return {
-      caption: `财富值最高的路线${end}：${answer.walk.join(' -> ')}，财富值 ${answer.total}。`,
-      detail: `沿途危险值共 ${total}。${lasts}`,
-      trail,
-    };
+    const caption = `财富值最高的路线${end}：${route(trail)}，财富值 ${answer.total}。`;
+    const missing = answer.steps.findIndex((step) => step.danger === null);
+    if (missing >= 0) {
+      return { caption, trail, detail: `城堡${trail[missing]} 与 城堡${trail[missing + 1]} 之间没有路，这条路线走不通。` };
+    }
+    const danger = answer.steps.reduce((sum, step) => sum + step.danger, 0);
+    const fell = answer.steps.findIndex((step, i) => step.hp <= 0 && i < answer.steps.length - 1);
+    const left = answer.steps.at(-1)?.hp ?? answer.hp;
+    const lasts = fell >= 0 ? `勇士的 ${answer.hp} 点血量撑不住：到城堡${answer.steps[fell].to}时已耗尽。`
+      : left > 0 ? `勇士的 ${answer.hp} 点血量够用，到达时剩 ${left}。` : `勇士到达时血量为 ${left}。`;
+    return { caption, trail, detail: `沿途危险值共 ${danger}。${lasts}` };
   }
 }

@@ -81,7 +81,9 @@ function watchChanges(fs, noted) {
 
 // Starts name with the folder's files (a Map of names to bytes). host:
 // output(bytes) shows what the program writes; changed(changes) stores
-// [name, bytes or null] pairs; prompting() says it waits for the user.
+// [name, bytes or null] pairs; prompting() says it waits for the user;
+// awaitingKey(yes) says whether it waits for a key; and, where given,
+// event(bytes) takes what the program tells a page beside its terminal.
 // Resolves to the run once the program is ready.
 export async function start(name, files, host) {
   const [factory, module] = await load(name);
@@ -120,6 +122,7 @@ class Run {
       readInput: (size) => this.readInput(size),
       waitForKey: () => this.waitForKey(),
       writeOutput: (stream, bytes) => this.host.output(bytes),
+      ...(this.host.event ? { tellPage: (bytes) => this.host.event(bytes) } : {}),
       onAbort: () => this.end(trapStatus),
       print() {},
       printErr() {},
@@ -211,7 +214,9 @@ class Run {
     await new Promise((resolve) => {
       this.wakeKey = resolve;
       this.prompting();
+      this.host.awaitingKey(true);
     });
+    this.host.awaitingKey(false);
   }
 
   prompting() {

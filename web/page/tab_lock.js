@@ -21,9 +21,17 @@ function hold(options, work, lost) {
   });
 }
 
+// Where the browser gives no locks (none at all, or refused: it keeps no
+// site data), it keeps no folder either, and each tab works on its own.
 export async function withFolder(work, waiting, lost) {
   if (!navigator.locks) return work();
-  const now = await hold({ ifAvailable: true }, work, lost);
+  let now;
+  try {
+    now = await hold({ ifAvailable: true }, work, lost);
+  } catch (error) {
+    if (error.name === 'SecurityError') return work();
+    throw error;
+  }
   if (now !== skipped) return now;
   const queued = new AbortController();
   return new Promise((resolve, reject) => {

@@ -93,17 +93,21 @@ export class TerminalView {
   }
 
   // A run starts: a cleared screen, a new line editor, the keys its own.
-  attach(receiver) {
+  // answered() is told of each line typed.
+  attach(receiver, answered = () => {}) {
     this.receiver = receiver;
+    this.answered = answered;
     this.term.textarea.tabIndex = 0;
     this.editor = new LineEditor(width, this.editor.columnsOf);
     this.term.reset();
     this.term.focus();
   }
 
-  // Text and Enter, exactly as if typed (a tap on the map picture).
-  enter(text) {
+  // Text and Enter, exactly as if typed (a tap on the map picture); focus:
+  // the typing goes on here.
+  enter(text, { focus = false } = {}) {
     this.keys = this.keys.then(() => this.take(`${text}\r`));
+    if (focus) this.term.focus();
   }
 
   detach() {
@@ -130,6 +134,7 @@ export class TerminalView {
     const result = this.editor.take(data);
     this.term.write(result.screen);
     for (const line of result.lines) receiver.type(toGbk(`${line}\n`));
+    if (result.lines.length) this.answered();
     if (result.ended) receiver.endInput();
   }
 }

@@ -1,0 +1,65 @@
+// What a page beside the terminal is told of the game, so that it draws
+// what the program did and guesses nothing (the web edition's map picture).
+// Each event is a line of JSON; the console output stays as it is. Nothing
+// is made where no page listens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "graph.h"
+
+struct Warrior;
+
+// An item of a menu: the number typed and its words, as the menu prints them.
+struct MenuItem {
+    char key;
+    const char* words;
+};
+
+// One step of the least-danger search: the pair taken off the queue (its
+// total, its castle and the castle it came from), whether it settled the
+// castle, and the pairs it pushed (total, castle).
+struct SearchStep {
+    long long total;
+    char castle;
+    char from;
+    bool settles;
+    std::vector<std::pair<long long, char>> pushed;
+};
+
+// A castle's answer from the search: its least total danger and its path,
+// or none where no road reaches it.
+struct Reached {
+    char castle;
+    bool reached;
+    long long total;
+    std::string path;  // the letters from the start
+};
+
+// The map as the display shows it: each castle with the wealth shown, each
+// road once.
+void tellMap(const Graph& graph);
+// A menu waits for one of its items.
+void tellMenu(const std::vector<MenuItem>& items);
+// A game starts with the warrior as he is.
+void tellGameStart(const Warrior& warrior);
+// The game waits for a castle: those a move may go to, each with its road's
+// danger and its wealth.
+void tellAskCastle(const Graph& graph, const Warrior& warrior, const std::string& open);
+// A move made, and the warrior after it.
+void tellMove(char from, int danger, int castleWealth, const Warrior& warrior);
+// The game over: "won", "lost" or "stuck".
+void tellGameEnd(const char* how);
+// The least-danger answer: every step of the search and each castle's result.
+void tellBestHp(const std::vector<SearchStep>& steps, const std::vector<Reached>& castles);
+// The greedy walk: each castle entered with the road's danger (none where
+// there is no road), the HP left and the wealth gathered after it.
+struct WalkStep {
+    char to;
+    bool road;
+    int danger;
+    long long hp;
+    long long wealth;
+};
+void tellBestWealth(const std::vector<WalkStep>& walk, long long total, bool reachesO);

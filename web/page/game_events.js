@@ -1,0 +1,74 @@
+// What Game does, as the program itself tells it beside its console output
+// (the events of platform/web/host_interface.md): the map as shown, the
+// menu waiting, each turn's castles open and each move made, a game's end,
+// and the two route answers with every step of the search. Nothing here is
+// guessed from the screen, and no rule of the game is repeated.
+
+const letters = (path) => [...path];
+
+// The state an event leaves; each handler takes the state before.
+const handlers = {
+  map: (state, { castles, roads }) => ({
+    ...state,
+    map: {
+      castles: castles.map(([name, wealth]) => ({ name, wealth })),
+      roads: roads.map(([from, to, danger]) => ({ from, to, danger })),
+    },
+    play: null,
+    answer: null,
+  }),
+  menu: (state, { items }) => ({ ...state, menu: items.map(([key, words]) => ({ key, words })) }),
+  game: (state, { at, hp, wealth }) => ({
+    ...state, answer: null, play: { way: [at], at, hp, wealth, open: [], end: null },
+  }),
+  ask: (state, { at, hp, wealth, open }) => ({
+    ...state,
+    awaitingMove: true,
+    play: { ...state.play, at, hp, wealth, open: open.map(([to, danger, gained]) => ({ to, danger, wealth: gained })) },
+  }),
+  move: (state, { at, hp, wealth }) => ({
+    ...state, play: { ...state.play, way: [...state.play.way, at], at, hp, wealth, open: [] },
+  }),
+  end: (state, { how }) => ({ ...state, play: { ...state.play, end: how, open: [] } }),
+  bestHp: (state, { hp, steps, castles }) => ({
+    ...state,
+    play: null,
+    answer: {
+      kind: 'bestHp',
+      hp,
+      steps,
+      castles: castles.map(({ castle, total, hp: left, path }) => (path === undefined
+        ? { name: castle, total: null, hp: null, path: null }
+        : { name: castle, total, hp: left, path: letters(path) })),
+    },
+  }),
+  bestWealth: (state, { start, hp, steps, total, reachesO }) => ({
+    ...state, play: null, answer: { kind: 'bestWealth', start, hp, steps, total, reachesO },
+  }),
+};
+
+export class GameEvents {
+  // changed(state) is told after each event, and after the user answered.
+  constructor(changed) {
+    this.changed = changed;
+    this.state = { map: null, play: null, answer: null, menu: null, awaitingMove: false };
+  }
+
+  // One event, as its JSON text.
+  take(text) {
+    const event = JSON.parse(text);
+    const handler = handlers[event.event];
+    if (!handler) return;
+    // Whatever the program tells next, it no longer waits for the last answer.
+    this.state = handler({ ...this.state, menu: null, awaitingMove: false }, event);
+    this.changed(this.state);
+  }
+
+  // The user typed a line: the question is answered, whatever the program
+  // makes of it (it asks again where it rejects it).
+  answered() {
+    if (!this.state.menu && !this.state.awaitingMove) return;
+    this.state = { ...this.state, menu: null, awaitingMove: false };
+    this.changed(this.state);
+  }
+}
