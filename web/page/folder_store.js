@@ -18,8 +18,10 @@ function request(operation) {
   });
 }
 
-function openDatabase() {
-  if (!globalThis.indexedDB) return Promise.reject(new Error('no IndexedDB'));
+// Refused as a rejection, however the browser refuses (Firefox set to
+// block site data throws at once).
+async function openDatabase() {
+  if (!globalThis.indexedDB) throw new Error('no IndexedDB');
   const opening = indexedDB.open(database, version);
   opening.onupgradeneeded = () => {
     const made = opening.result;

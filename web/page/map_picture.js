@@ -93,6 +93,9 @@ export class MapPicture {
     });
     let pointer = 'mouse';
     on('pointerdown', (name, event) => { pointer = event.pointerType; });
+    // A press on a castle leaves the focus where it was (a castle that is no
+    // longer open would drop it to the page's body).
+    on('mousedown', (name, event) => event.preventDefault());
     on('click', (name) => this.choose(name, pointer !== 'touch'));
     on('keydown', (name, event) => {
       if (event.key !== 'Enter' && event.key !== ' ') return;

@@ -1,7 +1,8 @@
 // The page in Firefox ESR, driven over WebDriver BiDi (puppeteer-core): both
 // programs played to the end, the folder kept through a reload, one's own
 // map drawn and played by tapping, the keyboard, Ctrl+C, the accessibility
-// checker, a second tab, a sample restored, a browser that keeps nothing.
+// checker, a second tab, a sample restored, a browser that keeps nothing, and
+// one set to block site data.
 // What only Chromium's own protocol can drive stays in the other files: an
 // input method's composition, text inserted without keys, the clipboard
 // (Firefox gives a driven page no permission to read or write it), a slowed
@@ -14,6 +15,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
+const puppeteer = require('puppeteer-core');
 const {
   launchFirefox, close, address, screen, waitForScreen, waitInPage, screenReadersCaughtUp, typeLine, open, start, ended,
   scratchFile,
@@ -147,3 +149,24 @@ test('a sample restored on its own; a browser that keeps nothing says so', () =>
   assert.ok(await closed.page.evaluate(() => !document.getElementById('storage').hidden), 'the page says nothing is kept');
   assert.ok(!(await screen(closed.page)).includes('undefined'));
 }));
+
+test('where Firefox is set to block site data, both programs play and the page says nothing is kept', async () => {
+  const blocking = await puppeteer.launch({
+    browser: 'firefox', protocol: 'webDriverBiDi', headless: true,
+    executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+    extraPrefsFirefox: { 'network.cookie.cookieBehavior': 2 },
+  });
+  try {
+    const { page } = await open(blocking.defaultBrowserContext());
+    await start(page, 'bookstore');
+    await typeLine(page, '1');
+    await waitForScreen(page, '请输入操作序号：');
+    assert.ok(await page.evaluate(() => !document.getElementById('storage').hidden), 'the page says nothing is kept');
+    await page.click('#stop');
+    await ended(page, 129);
+    await start(page, 'Game');
+    await waitInPage(page, () => Boolean(document.querySelector('#map-picture:not([hidden]) .castle')), null, 'the map drawn');
+  } finally {
+    await blocking.close();
+  }
+});

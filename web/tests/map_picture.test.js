@@ -100,9 +100,9 @@ test('the sample map drawn as Game showed it, the same at every load; nothing of
   const first = await waitForPicture(page, (shown) => !shown.hidden, 'the map');
   assert.strictEqual(first.castles.length, 16);
   assert.strictEqual(first.roads.length, 25, 'each road once');
-  assert.ok(first.castles.some((c) => c.name === '城堡A，财富值 0，起点'), 'A, the start');
-  assert.ok(first.castles.some((c) => c.name === '城堡P，财富值 50，终点'), 'P, the goal');
-  assert.ok(first.castles.some((c) => c.name === '城堡O，财富值 40'));
+  assert.ok(first.castles.some((c) => c.name === 'A 0：城堡A，财富值 0，起点'), 'A, the start');
+  assert.ok(first.castles.some((c) => c.name === 'P 50：城堡P，财富值 50，终点'), 'P, the goal');
+  assert.ok(first.castles.some((c) => c.name === 'O 40：城堡O，财富值 40'));
   assert.ok(first.roads.includes('城堡A 与 城堡B 之间的路，危险值 10'));
   assert.ok(first.roads.includes('城堡M 与 城堡P 之间的路，危险值 40'));
   apart(first.castles);
@@ -159,11 +159,11 @@ test('a game played by typing and by tapping: the warrior marked where he stands
     await typeLine(page, '1');
     await waitForScreen(page, movePrompt);
     let shown = await waitForPicture(page, (s) => s.castles.some((c) => c.current), 'the warrior');
-    assert.strictEqual(await here(page), '城堡A，财富值 0，起点');
+    assert.strictEqual(await here(page), 'A 0：城堡A，财富值 0，起点');
     assert.deepStrictEqual(shown.open.sort(), ['城堡A 与 城堡B 之间的路，危险值 10', '城堡A 与 城堡C 之间的路，危险值 25',
       '城堡A 与 城堡D 之间的路，危险值 15']);
     assert.deepStrictEqual(shown.castles.filter((c) => c.role === 'button').map((c) => c.name),
-      ['城堡B，财富值 10，前往', '城堡C，财富值 15，前往', '城堡D，财富值 8，前往']);
+      ['B 10：城堡B，财富值 10，前往', 'C 15：城堡C，财富值 15，前往', 'D 8：城堡D，财富值 8，前往']);
     if (phone) assert.ok(shown.castles.every((c) => c.size >= 44), 'a castle under 44 px');
     const before = await screen(page);
     await tap('P');  // no road from A: nothing typed
@@ -172,7 +172,7 @@ test('a game played by typing and by tapping: the warrior marked where he stands
     await tap('C');
     await waitForScreen(page, `${movePrompt}C`);
     await waitForScreen(page, '当前在城堡 C , 可去的城堡如下：');
-    await waitForPicture(page, (s) => s.castles.find((c) => c.current)?.name.startsWith('城堡C'), 'the warrior at C');
+    await waitForPicture(page, (s) => s.castles.find((c) => c.current)?.name.startsWith('C 15：'), 'the warrior at C');
     for (const letter of ['a', 'c']) await typeLine(page, letter);
     await waitForScreen(page, '血量：25 财富值：30');
     await tap('A');
@@ -183,20 +183,20 @@ test('a game played by typing and by tapping: the warrior marked where he stands
     await page.keyboard.press('x');
     await typeLine(page, '1');
     for (const letter of ['D', 'H', 'K', 'M', 'N']) {
-      await waitForPicture(page, (s) => s.castles.some((c) => c.role === 'button' && c.name.startsWith(`城堡${letter}`)), letter);
+      await waitForPicture(page, (s) => s.castles.some((c) => c.role === 'button' && c.name.startsWith(`${letter} `)), letter);
       await tap(letter);
     }
     await waitForScreen(page, '当前在城堡 N , 可去的城堡如下：');
     await typeLine(page, 'p');
     shown = await waitForPicture(page, (s) => s.end === 'won', 'the win');
     assert.strictEqual(shown.caption, '胜利！勇士到达城堡P。血量：25 财富值：102。');
-    assert.strictEqual(await here(page), '城堡P，财富值 50，终点');
-    assert.strictEqual(shown.detail, '走过的路：A -> D -> H -> K -> M -> N -> P。');
+    assert.strictEqual(await here(page), 'P 50：城堡P，财富值 50，终点');
+    assert.strictEqual(shown.detail, '走过的路：A → D → H → K → M → N → P。');
     await context.close();
   }
 });
 
-test('the route answers: the least-danger tree, a castle\'s path, the search step by step, the greedy walk and its cost', async () => {
+test('the route answers: the least-danger tree, a castle\'s path, the search step by step as the program took its pairs, the greedy walk and its cost', async () => {
   const context = await browser.newContext();
   const { page } = await open(context);
   await start(page, 'Game');
@@ -207,11 +207,11 @@ test('the route answers: the least-danger tree, a castle\'s path, the search ste
   assert.strictEqual(shown.lit.length, 16);
   await castle(page, 'G').focus();
   shown = await picture(page);
-  assert.strictEqual(shown.detail, '城堡G：最小危险值 60，剩余血量 40，路线：A -> B -> F -> I -> G');
+  assert.strictEqual(shown.detail, '城堡G：最小危险值 60，剩余血量 40，路线：A → B → F → I → G');
   assert.strictEqual(shown.trail, 5);
-  assert.match(shown.castles.find((c) => c.name.startsWith('城堡G')).name, /最小危险值 60，剩余血量 40/);
+  assert.match(shown.castles.find((c) => c.name.startsWith('G ')).name, /最小危险值 60，剩余血量 40/);
   const steps = page.locator('#map-picture input[type=range]');
-  for (const [step, lit, tree] of [[1, ['A'], 0], [3, ['A', 'B', 'D'], 2], [6, ['A', 'B', 'C', 'D', 'F', 'H'], 5]]) {
+  for (const [step, lit, tree] of [[1, ['A'], 0], [3, ['A', 'B', 'D'], 2], [6, ['A', 'B', 'C', 'D', 'F'], 4]]) {
     await steps.fill(String(step));
     shown = await picture(page);
     assert.deepStrictEqual(shown.lit, lit, `step ${step}`);
@@ -221,7 +221,7 @@ test('the route answers: the least-danger tree, a castle\'s path, the search ste
   await page.keyboard.press('x');
   await typeLine(page, '2');
   shown = await waitForPicture(page, (s) => s.caption.startsWith('财富值最高'), 'the best-wealth answer');
-  assert.strictEqual(shown.caption, '财富值最高的路线：A -> C -> E -> G -> J -> O -> P，财富值 130。');
+  assert.strictEqual(shown.caption, '财富值最高的路线：A → C → E → G → J → O → P，财富值 130。');
   assert.strictEqual(shown.detail, '沿途危险值共 180。勇士的 100 点血量撑不住：到城堡J时已耗尽。');
   assert.strictEqual(shown.trail, 7);
   await page.keyboard.press('x');
@@ -245,10 +245,10 @@ test('the keyboard: the castles open to the warrior are reached by Tab, Enter on
     await page.keyboard.press('Tab');
     reached.push(await focused());
   }
-  assert.deepStrictEqual(reached.slice(0, 3), ['城堡B，财富值 10，前往', '城堡C，财富值 15，前往', '城堡D，财富值 8，前往']);
-  assert.ok(!reached[3].startsWith('城堡'), `Tab stays in the picture: ${reached[3]}`);
+  assert.deepStrictEqual(reached.slice(0, 3), ['B 10：城堡B，财富值 10，前往', 'C 15：城堡C，财富值 15，前往', 'D 8：城堡D，财富值 8，前往']);
+  assert.ok(!/^. \d/.test(reached[3]), `Tab stays in the picture: ${reached[3]}`);
   await page.keyboard.press('Shift+Tab');
-  assert.strictEqual(await focused(), '城堡D，财富值 8，前往');
+  assert.strictEqual(await focused(), 'D 8：城堡D，财富值 8，前往');
   await page.keyboard.press('Enter');
   await waitForScreen(page, '当前在城堡 D , 可去的城堡如下：');
   await context.close();

@@ -1,0 +1,241 @@
+// The map picture as a learner uses it: the way drawn is the way the program
+// walked, a whole game and both answers by taps alone, the focus where
+// typing goes on, one move for a double click, the search replayed as the
+// program ran it, the words cleared when a run ends, every rule of the
+// accessibility checker, and both programs where the browser keeps no site
+// data (its own setting, not a missing API).
+// Environment: as page_driver.js says.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { chromium } = require('playwright-core');
+const { AxeBuilder } = require('@axe-core/playwright');
+const axe = require('axe-core');
+const { launch, close, address, screen, waitForScreen, waitInPage, screenReadersCaughtUp, typeLine, open, start, ended,
+  scratchFile } = require('./page_driver');
+
+let browser;
+test.before(async () => { browser = await launch(); });
+test.after(close);
+
+const phone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+const caption = (page) => page.textContent('#map-picture figcaption');
+const detail = (page) => page.textContent('#map-picture .map-detail');
+const castle = (page, letter) => page.locator(`#map-picture .castle[data-castle="${letter}"]`);
+const choice = (page, words) => page.locator('#choices button', { hasText: words });
+const count = (text, part) => text.split(part).length - 1;
+
+async function waitForCaption(page, start) {
+  await waitInPage(page, (s) => document.querySelector('#map-picture figcaption').textContent.startsWith(s), start,
+    `a caption starting "${start}"`);
+}
+
+async function withMap(context, map) {
+  const { page, problems } = await open(context);
+  await page.setInputFiles('#upload', scratchFile('map.txt', map));
+  await start(page, 'Game');
+  return { page, problems };
+}
+
+test('the way drawn is the way walked, where two roads cost the same and lead to equal wealth', async () => {
+  const context = await browser.newContext();
+  const { page, problems } = await withMap(context, '4 4\nA 0\nB 5\nC 5\nP 9\n0 1 10\n0 2 10\n1 3 10\n2 3 10\n');
+  await typeLine(page, '1');
+  await waitForCaption(page, '勇士在城堡A');
+  await typeLine(page, 'c');
+  await waitForCaption(page, '勇士在城堡C');
+  assert.strictEqual(await detail(page), '走过的路：A → C。');
+  await typeLine(page, 'p');
+  await waitForCaption(page, '胜利');
+  assert.strictEqual(await detail(page), '走过的路：A → C → P。');
+  const trail = await page.getAttribute('#map-picture .trail', 'points');
+  const centre = (letter) => page.evaluate((l) => {
+    const line = [...document.querySelectorAll('#map-picture .road')].find((road) => road.getAttribute('aria-label')
+      .startsWith(`城堡${l}`))?.querySelector('line');
+    return line ? `${line.getAttribute('x1')},${line.getAttribute('y1')}` : null;
+  }, letter);
+  assert.strictEqual(trail.split(' ')[1], await centre('C'), 'the trail goes through C');
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('by taps alone on a phone: a whole game, both answers, the search played, and leaving', async () => {
+  const context = await browser.newContext(phone);
+  const { page, problems } = await open(context);
+  await start(page, 'Game');
+  await choice(page, '1.开始游戏').tap();
+  for (const letter of ['D', 'H', 'K', 'M', 'N', 'P']) {
+    await page.waitForSelector(`#map-picture .castle.open[data-castle="${letter}"]`);
+    await castle(page, letter).tap();
+  }
+  await waitForCaption(page, '胜利！');
+  await choice(page, '继续').tap();
+  await choice(page, '2.最优路线').tap();
+  await choice(page, '1.生命值最高').tap();
+  await waitForCaption(page, '生命值最高的路线');
+  await page.locator('#map-picture .map-steps input').fill('0');
+  await page.tap('#map-picture .map-steps button');
+  await waitInPage(page, () => document.querySelector('#map-picture .map-steps output').textContent.startsWith('第 2/'),
+    null, 'the search played on');
+  await choice(page, '继续').tap();
+  await choice(page, '2.财富值最高').tap();
+  await waitForCaption(page, '财富值最高的路线');
+  await choice(page, '继续').tap();
+  await choice(page, '0.返回上层子菜单').tap();
+  await choice(page, '0.离开游戏').tap();
+  await ended(page, 0);
+  assert.strictEqual(await page.isHidden('#choices'), true, 'choices left after the end');
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('a click or Enter on a castle leaves the focus where typing goes on; a double click moves once', async () => {
+  const context = await browser.newContext();
+  const { page } = await withMap(context, '4 3\nA 0\nB 1\nF 2\nP 3\n0 1 1\n1 2 1\n2 3 1\n');
+  await typeLine(page, '1');
+  await page.waitForSelector('#map-picture .castle.open[data-castle="B"]');
+  await castle(page, 'B').click();
+  await waitForScreen(page, '当前在城堡 B');
+  await page.keyboard.type('f');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, '当前在城堡 F');
+  await page.waitForSelector('#map-picture .castle.open[data-castle="P"]');
+  await castle(page, 'P').dblclick();
+  await waitForCaption(page, '胜利！');
+  await page.waitForTimeout(300);
+  const shown = await screen(page);
+  assert.strictEqual(count(shown, '不可以停下不走'), 0, 'a second move typed');
+  assert.strictEqual(count(shown, '请按任意键继续'), 1);
+  await page.keyboard.press('x');  // the pause, ended by the keyboard after a click
+  await waitForScreen(page, '请选择：');
+  await typeLine(page, '1');
+  await page.waitForSelector('#map-picture .castle.open[data-castle="B"]');
+  await castle(page, 'B').focus();
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, '当前在城堡 B');
+  assert.match(await page.evaluate(() => document.activeElement.className), /xterm-helper-textarea/);
+  await context.close();
+});
+
+test('the search replayed as the program ran it: the settled, the frontier, the roads just tried, a danger lowered', async () => {
+  const context = await browser.newContext();
+  // From A: B at 1 and C at 5; B's road to C then lowers C to 2.
+  const { page } = await withMap(context, '3 3\nA 0\nB 1\nC 2\n0 1 1\n0 2 5\n1 2 1\n');
+  await typeLine(page, '2');
+  await typeLine(page, '1');
+  await waitForCaption(page, '生命值最高的路线');
+  const steps = page.locator('#map-picture .map-steps input');
+  const moment = () => page.evaluate(() => {
+    const figure = document.getElementById('map-picture');
+    const letters = (selector) => [...figure.querySelectorAll(selector)].map((c) => c.dataset.castle).sort();
+    return {
+      lit: letters('.castle.lit'),
+      frontier: letters('.castle.frontier'),
+      tried: [...figure.querySelectorAll('.road.tried')].map((road) => road.getAttribute('aria-label')),
+      words: figure.querySelector('.map-steps output').textContent,
+    };
+  });
+  assert.strictEqual(await steps.getAttribute('max'), '4', 'the pairs the program took, dropped ones too');
+  const cases = [
+    [0, [], ['A'], [], '第 0/4 步。开始：从城堡A出发，危险值 0。候选：城堡A 0。'],
+    [1, ['A'], ['B', 'C'], ['城堡A 与 城堡B 之间的路，危险值 1', '城堡A 与 城堡C 之间的路，危险值 5'],
+      '第 1/4 步。取出（0，城堡A）：城堡A定为 0。试过：城堡B 1（新候选）、城堡C 5（新候选）。候选：城堡B 1、城堡C 5。'],
+    [2, ['A', 'B'], ['C'], ['城堡B 与 城堡C 之间的路，危险值 1'],
+      '第 2/4 步。取出（1，城堡B）：城堡B定为 1。试过：城堡C 2（降低，原为 5）。候选：城堡C 2。'],
+    [3, ['A', 'B', 'C'], [], [], '第 3/4 步。取出（2，城堡C）：城堡C定为 2。没有未定的邻居。候选：无。'],
+    [4, ['A', 'B', 'C'], [], [], '第 4/4 步。取出（5，城堡C）：城堡C已定，丢弃。候选：无。'],
+  ];
+  for (const [step, lit, frontier, tried, words] of cases) {
+    await steps.fill(String(step));
+    assert.deepStrictEqual(await moment(), { lit, frontier, tried, words }, `step ${step}`);
+  }
+  await context.close();
+});
+
+test('the picture\'s words are cleared when the run ends', async () => {
+  const context = await browser.newContext();
+  const { page } = await open(context);
+  await start(page, 'Game');
+  await typeLine(page, '1');
+  await waitForCaption(page, '勇士在城堡A');
+  await page.click('#stop');
+  await ended(page, 129);
+  assert.ok(!(await caption(page)).includes('可去'), await caption(page));
+  assert.strictEqual(await page.isHidden('#choices'), true);
+  await context.close();
+});
+
+// What axe-core finds with every rule on, its experimental ones included,
+// that is serious or worse.
+const everyRule = Object.fromEntries(axe.getRules().map(({ ruleId }) => [ruleId, { enabled: true }]));
+async function serious(page) {
+  await screenReadersCaughtUp(page);
+  const results = await new AxeBuilder({ page }).options({ rules: everyRule }).analyze();
+  return results.violations.filter((rule) => ['serious', 'critical'].includes(rule.impact))
+    .map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+}
+
+test('every rule of the accessibility checker, experimental ones too: nothing serious in any state', async () => {
+  const context = await browser.newContext();
+  const { page } = await open(context);
+  assert.deepStrictEqual(await serious(page), [], 'idle');
+  await start(page, 'Game');
+  await page.waitForSelector('#map-picture:not([hidden]) .castle');
+  assert.deepStrictEqual(await serious(page), [], 'the map and the menu');
+  await typeLine(page, '1');
+  await page.waitForSelector('#map-picture .castle.open');
+  assert.deepStrictEqual(await serious(page), [], 'a game');
+  await castle(page, 'B').click();
+  await waitForCaption(page, '勇士在城堡B');
+  await page.click('#stop');
+  await ended(page, 129);
+  await start(page, 'Game');
+  await typeLine(page, '2');
+  await typeLine(page, '1');
+  await waitForCaption(page, '生命值最高的路线');
+  await page.locator('#map-picture .map-steps input').fill('4');
+  assert.deepStrictEqual(await serious(page), [], 'the search, part way');
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.press('x');
+  await typeLine(page, '2');
+  await waitForCaption(page, '财富值最高的路线');
+  assert.deepStrictEqual(await serious(page), [], 'the greedy walk');
+  await context.close();
+});
+
+// A Chromium of its own whose profile blocks all site data, as a person sets it.
+async function blockingChromium() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'blocking-'));
+  fs.mkdirSync(path.join(profile, 'Default'));
+  fs.writeFileSync(path.join(profile, 'Default', 'Preferences'),
+    JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
+  return chromium.launchPersistentContext(profile, {
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+    viewport: { width: 1400, height: 900 },
+  });
+}
+
+test('where the browser blocks site data, both programs play and the page says nothing is kept', async () => {
+  const context = await blockingChromium();
+  try {
+    const page = await context.newPage();
+    await page.goto(address());
+    assert.strictEqual(await page.evaluate(() => navigator.locks.query().then(() => 'locks', (e) => e.name)), 'SecurityError',
+      'the setting took');
+    await start(page, 'bookstore');
+    await typeLine(page, '1');
+    await waitForScreen(page, '请输入操作序号：');
+    assert.ok(await page.isVisible('#storage'), 'the page says nothing is kept');
+    await page.click('#stop');
+    await ended(page, 129);
+    await start(page, 'Game');
+    await page.waitForSelector('#map-picture:not([hidden]) .castle');
+  } finally {
+    await context.close();
+  }
+});
