@@ -105,9 +105,12 @@ void tellBestHp(const std::vector<SearchStep>& steps, const std::vector<Reached>
         const std::string stepList = list(steps, [](const SearchStep& step) {
             return "{\"total\":" + number(step.total) + ",\"castle\":" + quoted(step.castle) +
                    ",\"from\":" + quoted(step.from) + ",\"settles\":" + (step.settles ? "true" : "false") +
-                   ",\"pushed\":" + list(step.pushed, [](const std::pair<long long, char>& pair) {
-                       return "[" + number(pair.first) + "," + quoted(pair.second) + "]";
-                   }) + "}";
+                   ",\"pushed\":" +
+                   list(step.pushed,
+                        [](const std::pair<long long, char>& pair) {
+                            return "[" + number(pair.first) + "," + quoted(pair.second) + "]";
+                        }) +
+                   "}";
         });
         const std::string castleList = list(castles, [](const Reached& castle) {
             if (!castle.reached) return "{\"castle\":" + quoted(castle.castle) + "}";

@@ -48,14 +48,13 @@ std::optional<char> askDestination(const Graph& graph, const Warrior& warrior) {
     };
     std::cout << "请输入要去的城堡：";
     char des = 0;
-    const bool passed =
-        read(des) && askUntil(des, notACastle, [](char) { std::cout << "没有该城堡，请重新输入："; }) &&
-        askUntil(
-            des, [&](char d) { return standsThere(d, position); },
-            [](char) { std::cout << "不可以停下不走！请重新输入："; }) &&
-        askUntil(
-            des, [&](char d) { return noRoad(graph, d, position); },
-            [](char d) { std::cout << "没有去往" << d << "城堡的路，请重新输入："; });
+    const bool passed = read(des) && askUntil(des, notACastle, [](char) { std::cout << "没有该城堡，请重新输入："; }) &&
+                        askUntil(
+                            des, [&](char d) { return standsThere(d, position); },
+                            [](char) { std::cout << "不可以停下不走！请重新输入："; }) &&
+                        askUntil(
+                            des, [&](char d) { return noRoad(graph, d, position); },
+                            [](char d) { std::cout << "没有去往" << d << "城堡的路，请重新输入："; });
     return passed ? std::optional<char>(des) : std::nullopt;
 }
 
