@@ -82,7 +82,7 @@ async function roundTrips(browser, address, map) {
 }
 
 // The picture's own code: what Game loads beside the terminal.
-const pictureCode = ['game_lines.js', 'map_picture.js', 'd3/d3-force.js', 'd3/d3-dispatch.js', 'd3/d3-quadtree.js',
+const pictureCode = ['game_events.js', 'search_steps.js', 'map_picture.js', 'd3/d3-force.js', 'd3/d3-dispatch.js', 'd3/d3-quadtree.js',
   'd3/d3-timer.js'].map((file) => fs.readFileSync(path.join(site, file)));
 console.log(`Game's map picture: ${(zlib.gzipSync(Buffer.concat(pictureCode), { level: 9 }).length / 1024).toFixed(1)} ` +
   'KiB gzip-compressed');
