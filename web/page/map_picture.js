@@ -4,13 +4,13 @@
 // All of it is what the program told (game_events.js). A castle a road
 // leads to from the warrior's can be tapped, and the menus' items and the
 // pause are buttons: each types what a player would type.
-import { forceCollide, forceLink, forceManyBody, forceSimulation, forceX, forceY } from 'd3-force';
 import { GameEvents } from './game_events.js';
+import { layOut, placeWords, radius } from './map_layout.js';
 import { searchAt, searchWords } from './search_steps.js';
 
 const svgNames = 'http://www.w3.org/2000/svg';
-const radius = 24;  // a 48 px target where the picture is not scaled down
 const smallest = 44 / (2 * radius);  // the scale below which a target is too small
+const readable = 0.8;  // the scale below which a danger's digits are under 12 px
 
 function element(name, attributes = {}, parent = null) {
   const made = document.createElementNS(svgNames, name);
@@ -22,41 +22,6 @@ function element(name, attributes = {}, parent = null) {
 const roadName = (road) => `城堡${road.from} 与 城堡${road.to} 之间的路，危险值 ${road.danger}`;
 const route = (path) => path.join(' → ');
 const pairKey = (a, b) => [a, b].sort().join('\u0000');
-// Beyond this many roads their dangers are too many to read on the picture:
-// they are left to the roads' names.
-const labelledRoads = 200;
-const slice = 40;  // ms of layout at a time: the page answers in between
-
-// Where each castle of map stands; resolves unless stillWanted() turns
-// false meanwhile. The same map gives the same places at every load, as
-// d3-force starts from fixed places and draws its jiggle from a fixed seed.
-async function layOut(map, stillWanted) {
-  const nodes = map.castles.map(({ name }) => ({ name }));
-  const links = map.roads.filter((road) => road.from !== road.to).map((road) => ({ source: road.from, target: road.to }));
-  // d3-force's usual 300 steps, fewer where a step costs more: a dense map
-  // settles no better, but later.
-  const ticks = Math.round(Math.min(300, Math.max(100, 300000 / (nodes.length + links.length))));
-  const simulation = forceSimulation(nodes)
-    .force('link', forceLink(links).id((node) => node.name).distance(3 * radius))
-    .force('charge', forceManyBody().strength(-40 * radius).distanceMax(20 * radius))
-    // More roads to a castle need more room around it for their dangers.
-    .force('collide', forceCollide(radius * Math.min(3, Math.max(1.6, links.length / nodes.length / 1.5))))
-    .force('x', forceX().strength(0.1))
-    .force('y', forceY().strength(0.1))
-    .alphaDecay(1 - 0.001 ** (1 / ticks))
-    .stop();
-  for (let done = 0; done < ticks;) {
-    const began = performance.now();
-    while (done < ticks && performance.now() - began < slice) {
-      simulation.tick();
-      ++done;
-    }
-    if (done < ticks) await new Promise((resolve) => setTimeout(resolve));
-    if (!stillWanted()) return null;
-  }
-  return new Map(nodes.map((node) => [node.name, { x: node.x, y: node.y }]));
-}
-
 export class MapPicture {
   // figure: the page's figure for it; choices: where the menus' buttons go;
   // player: what a tap types, as a player would: enter(text, { focus })
@@ -65,6 +30,9 @@ export class MapPicture {
   constructor(figure, choices, player) {
     this.figure = figure;
     this.choices = choices;
+    this.side = figure.parentElement;  // the picture and the buttons, together
+    this.view = figure.querySelector('.map-view');
+    this.pan = figure.querySelector('.map-pan');
     this.player = player;
     this.svg = figure.querySelector('svg');
     this.canvas = figure.querySelector('.map-canvas');
@@ -81,7 +49,8 @@ export class MapPicture {
     this.reset();
     this.steps.addEventListener('input', () => this.stopReplay() || this.mark());
     this.playButton.addEventListener('click', () => this.replay());
-    this.listen(figure.querySelector('.map-view'));
+    this.listen(this.view);
+    new ResizeObserver(() => this.follow()).observe(this.view);
   }
 
   // On the picture's frame, for every castle at once.
@@ -137,6 +106,11 @@ export class MapPicture {
     this.offerChoices();
   }
 
+  // The side shows where the picture or a button does.
+  showSide() {
+    this.side.hidden = this.figure.hidden && this.choices.hidden;
+  }
+
   // The run ended: nothing can be typed any more, and the words of the
   // game under way are gone with it.
   ended() {
@@ -174,6 +148,7 @@ export class MapPicture {
     const hadFocus = this.choices.contains(document.activeElement);
     this.choices.replaceChildren(...buttons);
     this.choices.hidden = buttons.length === 0;
+    this.showSide();
     if (hadFocus) (buttons[0] ?? this.player.focusTarget()).focus();
   }
 
@@ -188,6 +163,7 @@ export class MapPicture {
     const asked = ++this.asked;
     if (!map || map.castles.length === 0) {
       this.figure.hidden = true;
+      this.showSide();
       return;
     }
     const from = this.fedAt;
@@ -209,12 +185,13 @@ export class MapPicture {
     this.map = map;
     this.places = places;
     this.figure.hidden = false;
-    this.fit();
+    this.showSide();
+    const words = placeWords(map, places);
+    this.fit([...words.notes.values(), ...words.dangers.values()]);
     const roads = element('g', { class: 'roads' }, this.svg);
-    this.trail = element('polyline', { class: 'trail', 'aria-hidden': 'true' }, this.svg);
-    const labelled = map.roads.length <= labelledRoads;
-    for (const road of map.roads) this.roads.set(pairKey(road.from, road.to), this.drawRoad(road, roads, labelled));
-    for (const castle of map.castles) this.castles.set(castle.name, this.drawCastle(castle));
+    this.trails = ['trail', 'trail walk'].map((kind) => element('polyline', { class: kind, 'aria-hidden': 'true' }, this.svg));
+    for (const road of map.roads) this.roads.set(pairKey(road.from, road.to), this.drawRoad(road, roads, words.dangers.get(road)));
+    for (const castle of map.castles) this.castles.set(castle.name, this.drawCastle(castle, words.notes.get(castle.name)));
   }
 
   // An element of the page over the picture, centred on (x, y).
@@ -227,21 +204,17 @@ export class MapPicture {
     return made;
   }
 
-  drawRoad(road, parent, labelled) {
+  // label: where its danger goes; none past labelledRoads roads, nor where
+  // a crowded map left it no clear place (its name still says it).
+  drawRoad(road, parent, label) {
     const group = element('g', { class: 'road', role: 'img', 'aria-label': roadName(road) }, parent);
     const from = this.places.get(road.from);
     const to = this.places.get(road.to);
-    let label;
-    if (road.from === road.to) {
-      element('circle', { cx: from.x, cy: from.y - radius * 1.5, r: radius * 0.7 }, group);
-      label = { x: from.x, y: from.y - radius * 2.4 };
-    } else {
-      element('line', { x1: from.x, y1: from.y, x2: to.x, y2: to.y }, group);
-      label = { x: (from.x + to.x) / 2, y: (from.y + to.y) / 2 };
-    }
+    if (road.from === road.to) element('circle', { cx: from.x, cy: from.y - radius * 1.5, r: radius * 0.7 }, group);
+    else element('line', { x1: from.x, y1: from.y, x2: to.x, y2: to.y }, group);
     // The road's name says its danger: the number on the picture is for
     // eyes alone, drawn by the style sheet, under the castles and their notes.
-    if (labelled) {
+    if (label?.clear) {
       const danger = this.place('span', 'danger', label);
       danger.dataset.danger = road.danger;
       danger.setAttribute('aria-hidden', 'true');
@@ -250,8 +223,9 @@ export class MapPicture {
   }
 
   // A castle shows its letter and wealth, which begin its name; its note
-  // sits under it, apart, so that what it shows stays its name's start.
-  drawCastle(castle) {
+  // sits apart, where placeWords put it, so that what the castle shows stays
+  // its name's start.
+  drawCastle(castle, notePlace) {
     const place = this.places.get(castle.name);
     const group = this.place('div', 'castle', place);
     const part = (className, text) => {
@@ -263,24 +237,27 @@ export class MapPicture {
     };
     group.append(part('letter', castle.name), ' ', part('wealth', castle.wealth));
     group.dataset.castle = castle.name;
-    const note = this.place('span', 'note', place);
+    const note = this.place('span', 'note', notePlace);
     note.setAttribute('aria-hidden', 'true');
+    note.hidden = !notePlace.clear;  // the castle's name says it all the same
     return { group, note };
   }
 
-  // The picture's box around every castle; its unit, what one of the
-  // layout's pixels is on the screen; never scaled below a finger's target.
-  fit() {
-    const xs = [...this.places.values()].map((place) => place.x);
-    const ys = [...this.places.values()].map((place) => place.y);
-    const margin = radius * 3;
-    const left = Math.min(...xs) - margin;
-    const top = Math.min(...ys) - margin;
-    const width = Math.max(...xs) - left + margin;
-    const height = Math.max(...ys) - top + margin;
+  // The picture's box around every castle, loop and word; its unit, what
+  // one of the layout's pixels is on the screen: never scaled below what
+  // keeps its numbers readable, nor, under a finger, below a finger's target.
+  fit(words) {
+    const castles = [...this.places.values()].map(({ x, y }) => ({ x, y, width: radius * 2, height: radius * 5.4 }));
+    const boxes = [...castles, ...words];
+    const margin = radius / 2;
+    const left = Math.min(...boxes.map((box) => box.x - box.width / 2)) - margin;
+    const top = Math.min(...boxes.map((box) => box.y - box.height / 2)) - margin;
+    const width = Math.max(...boxes.map((box) => box.x + box.width / 2)) - left + margin;
+    const height = Math.max(...boxes.map((box) => box.y + box.height / 2)) - top + margin;
     this.box = { left, top, width, height };
     this.svg.setAttribute('viewBox', `${left} ${top} ${width} ${height}`);
     this.canvas.style.setProperty('--unit', `calc(100cqw / ${width})`);
+    this.canvas.style.setProperty('--readable', `${Math.ceil(width * readable)}px`);
     this.canvas.style.setProperty('--fingers', `${Math.ceil(width * smallest)}px`);
     this.canvas.style.maxWidth = `${Math.ceil(width)}px`;
   }
@@ -339,13 +316,13 @@ export class MapPicture {
     return true;
   }
 
-  // Every mark of the moment: classes, names, the trail and the words.
+  // Every mark of the moment: classes, names, the trails and the words.
   mark() {
     if (!this.state || !this.places) return;
     const { play, answer } = this.state;
     const marks = { here: new Set(), open: new Set(), lit: new Set(), tree: new Set(), frontier: new Set(), tried: new Set() };
     const notes = new Map();
-    let words;  // { caption, detail, trail }: what is said, and the way drawn
+    let words;  // { caption, detail, trail, walk }: what is said, and the ways drawn
     if (play) words = this.markPlay(play, marks);
     else if (answer?.kind === 'bestHp') words = this.markBestHp(answer, marks, notes);
     else if (answer?.kind === 'bestWealth') words = this.markBestWealth(answer);
@@ -357,12 +334,35 @@ export class MapPicture {
       group.classList.toggle('tree', marks.tree.has(key));
       group.classList.toggle('tried', marks.tried.has(key));
     }
-    this.trail.setAttribute('points', (words.trail ?? []).filter((name) => this.places.has(name))
-      .map((name) => `${this.places.get(name).x},${this.places.get(name).y}`).join(' '));
-    this.trail.setAttribute('class', `trail ${answer?.kind === 'bestWealth' && !play ? 'walk' : ''}`);
+    const points = (names) => (names ?? []).filter((name) => this.places.has(name))
+      .map((name) => `${this.places.get(name).x},${this.places.get(name).y}`).join(' ');
+    this.trails[0].setAttribute('points', points(words.trail));
+    this.trails[1].setAttribute('points', points(words.walk));
     this.figure.dataset.end = play?.end || '';
     this.caption.textContent = words.caption;
     this.detail.textContent = words.detail ?? '';
+    this.follow();
+  }
+
+  // Where the picture is wider than its frame (a phone: castles never
+  // smaller than a finger), it says so and keeps the warrior and the
+  // castles he can go to in view.
+  follow() {
+    if (!this.places || this.figure.hidden) return;
+    const wider = this.canvas.scrollWidth > this.view.clientWidth + 1;
+    this.pan.hidden = !wider;
+    const play = this.state?.play;
+    if (!wider || !play) return;
+    const names = [play.at, ...play.open.map((road) => road.to)];
+    const xs = names.filter((name) => this.places.has(name))
+      .map((name) => ((this.places.get(name).x - this.box.left) / this.box.width) * this.canvas.scrollWidth);
+    const margin = this.canvas.scrollWidth * (radius * 1.5 / this.box.width);
+    const [from, to] = [Math.min(...xs) - margin, Math.max(...xs) + margin];
+    const here = xs[0];
+    const width = this.view.clientWidth;
+    // The whole group where it fits, else as much of it as fits around the warrior.
+    const left = to - from <= width ? (from + to - width) / 2 : Math.min(Math.max(here - width / 2, from), to - width);
+    this.view.scrollTo({ left: Math.max(0, left) });
   }
 
   markCastle(castle, marks, note) {
@@ -438,18 +438,18 @@ export class MapPicture {
   // The greedy walk as the program told it: each road's danger and the HP
   // a warrior would have left.
   markBestWealth(answer) {
-    const trail = [answer.start, ...answer.steps.map((step) => step.to)];
+    const walk = [answer.start, ...answer.steps.map((step) => step.to)];
     const end = answer.reachesO ? '' : '（到不了城堡O）';
-    const caption = `财富值最高的路线${end}：${route(trail)}，财富值 ${answer.total}。`;
+    const caption = `财富值最高的路线${end}：${route(walk)}，财富值 ${answer.total}。`;
     const missing = answer.steps.findIndex((step) => step.danger === null);
     if (missing >= 0) {
-      return { caption, trail, detail: `城堡${trail[missing]} 与 城堡${trail[missing + 1]} 之间没有路，这条路线走不通。` };
+      return { caption, walk, detail: `城堡${walk[missing]} 与 城堡${walk[missing + 1]} 之间没有路，这条路线走不通。` };
     }
     const danger = answer.steps.reduce((sum, step) => sum + step.danger, 0);
     const fell = answer.steps.findIndex((step, i) => step.hp <= 0 && i < answer.steps.length - 1);
     const left = answer.steps.at(-1)?.hp ?? answer.hp;
     const lasts = fell >= 0 ? `勇士的 ${answer.hp} 点血量撑不住：到城堡${answer.steps[fell].to}时已耗尽。`
       : left > 0 ? `勇士的 ${answer.hp} 点血量够用，到达时剩 ${left}。` : `勇士到达时血量为 ${left}。`;
-    return { caption, trail, detail: `沿途危险值共 ${danger}。${lasts}` };
+    return { caption, walk, detail: `沿途危险值共 ${danger}。${lasts}` };
   }
 }

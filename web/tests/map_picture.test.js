@@ -41,7 +41,8 @@ function picture(page) {
       open: [...figure.querySelectorAll('.road.open')].map((road) => road.getAttribute('aria-label')),
       tree: figure.querySelectorAll('.road.tree').length,
       lit: [...figure.querySelectorAll('.castle.lit')].map((castle) => castle.querySelector('.letter').textContent),
-      trail: figure.querySelector('.trail')?.getAttribute('points').split(' ').filter(Boolean).length ?? 0,
+      trail: figure.querySelector('.trail:not(.walk)')?.getAttribute('points').split(' ').filter(Boolean).length ?? 0,
+      walk: figure.querySelector('.trail.walk')?.getAttribute('points').split(' ').filter(Boolean).length ?? 0,
     };
   });
 }
@@ -223,11 +224,11 @@ test('the route answers: the least-danger tree, a castle\'s path, the search ste
   shown = await waitForPicture(page, (s) => s.caption.startsWith('财富值最高'), 'the best-wealth answer');
   assert.strictEqual(shown.caption, '财富值最高的路线：A → C → E → G → J → O → P，财富值 130。');
   assert.strictEqual(shown.detail, '沿途危险值共 180。勇士的 100 点血量撑不住：到城堡J时已耗尽。');
-  assert.strictEqual(shown.trail, 7);
+  assert.strictEqual(shown.walk, 7);
   await page.keyboard.press('x');
   await typeLine(page, '0');
   shown = await waitForPicture(page, (s) => s.caption.startsWith('地图'), 'the map again');
-  assert.strictEqual(shown.trail, 0, 'the answer kept past the map screen');
+  assert.strictEqual(shown.trail + shown.walk, 0, 'the answer kept past the map screen');
   await typeLine(page, '0');
   await ended(page, 0);
   await context.close();

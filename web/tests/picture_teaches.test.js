@@ -155,6 +155,98 @@ test('the search replayed as the program ran it: the settled, the frontier, the 
   await context.close();
 });
 
+// What makes the picture hard to read, as the screen shows it now: a word
+// over another or over a castle, a word cut off at the picture's edge, a
+// road through a castle that is not one of its ends.
+function crowding(page) {
+  return page.evaluate(() => {
+    const figure = document.getElementById('map-picture');
+    const frame = figure.querySelector('.map-canvas').getBoundingClientRect();
+    const castles = [...figure.querySelectorAll('.castle')].map((castle) => {
+      const box = castle.getBoundingClientRect();
+      return { name: castle.dataset.castle, x: box.x + box.width / 2, y: box.y + box.height / 2, r: box.width / 2 };
+    });
+    const words = [...figure.querySelectorAll('.map-marks > .danger, .map-marks > .note')]
+      .map((word) => ({ text: word.textContent || word.dataset.danger, box: word.getBoundingClientRect() }))
+      .filter((word) => word.box.width > 0);
+    const problems = [];
+    const overlap = (a, b) => a.x < b.right - 1 && b.x < a.right - 1 && a.y < b.bottom - 1 && b.y < a.bottom - 1;
+    const onCastle = (box, c) => Math.hypot(c.x - Math.max(box.x, Math.min(c.x, box.right)),
+      c.y - Math.max(box.y, Math.min(c.y, box.bottom))) < c.r - 1;
+    words.forEach((word, i) => {
+      for (const other of words.slice(i + 1)) if (overlap(word.box, other.box)) problems.push(`"${word.text}" over "${other.text}"`);
+      for (const c of castles) if (onCastle(word.box, c)) problems.push(`"${word.text}" over castle ${c.name}`);
+      const { box } = word;
+      if (box.x < frame.x - 1 || box.y < frame.y - 1 || box.right > frame.right + 1 || box.bottom > frame.bottom + 1) {
+        problems.push(`"${word.text}" cut off`);
+      }
+    });
+    const at = new Map(castles.map((c) => [c.name, c]));
+    for (const road of figure.querySelectorAll('.road')) {
+      const [, from, to] = /^城堡(.) 与 城堡(.) /u.exec(road.getAttribute('aria-label'));
+      const a = at.get(from);
+      const b = at.get(to);
+      if (a === b) continue;
+      for (const c of castles) {
+        if (c === a || c === b) continue;
+        const dx = b.x - a.x;
+        const dy = b.y - a.y;
+        const t = Math.max(0, Math.min(1, ((c.x - a.x) * dx + (c.y - a.y) * dy) / (dx * dx + dy * dy)));
+        if (Math.hypot(c.x - (a.x + t * dx), c.y - (a.y + t * dy)) < c.r) problems.push(`${from}–${to} through castle ${c.name}`);
+      }
+    }
+    return problems;
+  });
+}
+
+test('legible on the sample map, at a desktop\'s size and a phone\'s, in every state and every step of the search', async () => {
+  for (const size of [{ viewport: { width: 1280, height: 800 } }, phone]) {
+    const context = await browser.newContext(size);
+    const { page } = await open(context);
+    const legible = async (state) => assert.deepStrictEqual(await crowding(page), [], `${size.viewport.width} px: ${state}`);
+    await start(page, 'Game');
+    await page.waitForSelector('#map-picture:not([hidden]) .castle');
+    await legible('the map');
+    await typeLine(page, '1');
+    for (const letter of ['d', 'h']) {
+      await page.waitForSelector(`#map-picture .castle.open[data-castle="${letter.toUpperCase()}"]`);
+      await legible(`a game, before ${letter}`);
+      await typeLine(page, letter);
+    }
+    await page.click('#stop');
+    await ended(page, 129);
+    await start(page, 'Game');
+    await typeLine(page, '2');
+    await typeLine(page, '1');
+    await waitForCaption(page, '生命值最高的路线');
+    const steps = page.locator('#map-picture .map-steps input');
+    for (let step = 0; step <= Number(await steps.getAttribute('max')); ++step) {
+      await steps.fill(String(step));
+      await legible(`the search at step ${step}`);
+    }
+    await page.focus('.xterm-helper-textarea');
+    await page.keyboard.press('x');
+    await typeLine(page, '2');
+    await waitForCaption(page, '财富值最高的路线');
+    await legible('the greedy walk');
+    await context.close();
+  }
+});
+
+test('a map of 26 castles and 100 roads stays legible', async () => {
+  const letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ';
+  const roads = [];
+  for (let step = 1; roads.length < 100; ++step) {
+    for (let from = 0; from + step < 26 && roads.length < 100; ++from) roads.push(`${from} ${from + step} ${(from * step) % 40}`);
+  }
+  const map = `26 100\n${[...letters].map((letter, i) => `${letter} ${i}\n`).join('')}${roads.join('\n')}\n`;
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const { page } = await withMap(context, map);
+  await page.waitForSelector('#map-picture:not([hidden]) .castle');
+  assert.deepStrictEqual(await crowding(page), []);
+  await context.close();
+});
+
 test('the picture\'s words are cleared when the run ends', async () => {
   const context = await browser.newContext();
   const { page } = await open(context);

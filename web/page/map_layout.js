@@ -1,0 +1,167 @@
+// Where Game's map is drawn: the castles laid out by d3-force, kept off the
+// roads that are not theirs, and a place for every word (each road's
+// danger, each castle's note) where it lies over no castle and no other
+// word, whatever the picture shows. Distances are in the layout's units,
+// which the page scales to the screen.
+import { forceCollide, forceLink, forceManyBody, forceSimulation, forceX, forceY } from 'd3-force';
+
+export const radius = 24;  // a 48 px target where the picture is not scaled down
+// Beyond this many roads their dangers are too many to read on the picture:
+// they are left to the roads' names.
+export const labelledRoads = 200;
+const slice = 40;  // ms of layout at a time: the page answers in between
+
+// A road passes no castle but its two ends, nor so near one that it seems
+// to: a castle too near a road that is not its own is moved off it, as
+// little as will do, a few rounds over, as moving one may bring it near
+// another road.
+const clearance = radius * 1.4;
+function nearest(node, a, b) {
+  const dx = b.x - a.x;
+  const dy = b.y - a.y;
+  const t = ((node.x - a.x) * dx + (node.y - a.y) * dy) / (dx * dx + dy * dy);
+  return { t, x: a.x + t * dx, y: a.y + t * dy };
+}
+export function roadsTooNear(nodes, links) {
+  const found = [];
+  for (const { source: a, target: b } of links) {
+    if (a.x === b.x && a.y === b.y) continue;
+    for (const node of nodes) {
+      if (node === a || node === b) continue;
+      const point = nearest(node, a, b);
+      const distance = Math.hypot(node.x - point.x, node.y - point.y);
+      if (point.t > 0 && point.t < 1 && distance < clearance) found.push({ node, point, distance, a, b });
+    }
+  }
+  return found;
+}
+// Castles moved apart where they came too near each other.
+function keepApart(nodes) {
+  const least = radius * 2.6;
+  for (const [i, a] of nodes.entries()) {
+    for (const b of nodes.slice(i + 1)) {
+      const distance = Math.hypot(b.x - a.x, b.y - a.y) || 1e-6;
+      if (distance >= least) continue;
+      const move = (least - distance) / distance / 2;
+      const [dx, dy] = [(b.x - a.x) * move, (b.y - a.y) * move];
+      a.x -= dx;
+      a.y -= dy;
+      b.x += dx;
+      b.y += dy;
+    }
+  }
+}
+
+function keepOffRoads(nodes, links) {
+  for (let round = 0; round < 400; ++round) {
+    const near = roadsTooNear(nodes, links);
+    if (near.length === 0) return;
+    keepApart(nodes);
+    for (const { node, point, distance, a, b } of near) {
+      let [ox, oy] = [node.x - point.x, node.y - point.y];
+      if (distance < 1e-6) [ox, oy] = [a.y - b.y, b.x - a.x];
+      const move = (clearance - distance + 1) / Math.hypot(ox, oy);
+      // The castle one way, the road the other, each by half.
+      node.x += (ox * move) / 2;
+      node.y += (oy * move) / 2;
+      for (const [end, share] of [[a, 1 - point.t], [b, point.t]]) {
+        end.x -= (ox * move * share) / 2;
+        end.y -= (oy * move * share) / 2;
+      }
+    }
+  }
+}
+
+// Where each castle of map stands; resolves unless stillWanted() turns
+// false meanwhile. The same map gives the same places at every load, as
+// d3-force starts from fixed places and draws its jiggle from a fixed seed.
+export async function layOut(map, stillWanted) {
+  const nodes = map.castles.map(({ name }) => ({ name }));
+  const links = map.roads.filter((road) => road.from !== road.to).map((road) => ({ source: road.from, target: road.to }));
+  // d3-force's usual 300 steps, fewer where a step costs more: a dense map
+  // settles no better, but later.
+  const ticks = Math.round(Math.min(300, Math.max(100, 300000 / (nodes.length + links.length))));
+  const simulation = forceSimulation(nodes)
+    .force('link', forceLink(links).id((node) => node.name).distance(3.6 * radius))
+    .force('charge', forceManyBody().strength(-40 * radius).distanceMax(20 * radius))
+    // More roads to a castle need more room around it for their dangers.
+    .force('collide', forceCollide(radius * Math.min(3, Math.max(1.6, links.length / nodes.length / 1.5))))
+    .force('x', forceX().strength(0.1))
+    .force('y', forceY().strength(0.1))
+    .alphaDecay(1 - 0.001 ** (1 / ticks))
+    .stop();
+  for (let done = 0; done < ticks;) {
+    const began = performance.now();
+    while (done < ticks && performance.now() - began < slice) {
+      simulation.tick();
+      ++done;
+    }
+    if (done < ticks) await new Promise((resolve) => setTimeout(resolve));
+    if (!stillWanted()) return null;
+  }
+  if (links.length <= labelledRoads) keepOffRoads(nodes, links);
+  return new Map(nodes.map((node) => [node.name, { x: node.x, y: node.y }]));
+}
+
+
+// The boxes words take, in the layout's units: a danger's digits in text
+// 15 units high, and a castle's note (at most "危" or "候", a total, "血" and
+// the HP left) in text 14 units high.
+const dangerBox = (danger) => ({ width: String(danger).length * 9 + 8, height: 18 });
+const noteBox = { width: 96, height: 18 };
+
+const overlap = (a, b) => Math.abs(a.x - b.x) * 2 < a.width + b.width && Math.abs(a.y - b.y) * 2 < a.height + b.height;
+const onCastle = (box, castle) => {
+  const nearestX = Math.max(box.x - box.width / 2, Math.min(castle.x, box.x + box.width / 2));
+  const nearestY = Math.max(box.y - box.height / 2, Math.min(castle.y, box.y + box.height / 2));
+  return Math.hypot(castle.x - nearestX, castle.y - nearestY) < radius + 2;
+};
+
+// The first of the places offered whose box is clear of every castle and
+// every box taken; the first offered where none is (a crowded map).
+function firstClear(offered, size, castles, taken) {
+  const boxes = offered.map((place) => ({ ...place, ...size }));
+  const clear = boxes.find((box) => !castles.some((castle) => onCastle(box, castle)) && !taken.some((other) => overlap(box, other)));
+  const chosen = clear ?? boxes[0];
+  taken.push(chosen);
+  return { ...chosen, clear: Boolean(clear) };
+}
+
+// Places for a road's danger: on it, from the middle out, then beside it.
+function alongside(from, to) {
+  const length = Math.hypot(to.x - from.x, to.y - from.y) || 1;
+  const [nx, ny] = [(from.y - to.y) / length, (to.x - from.x) / length];
+  const places = [];
+  for (const side of [0, 12, -12]) {
+    for (const t of [0.5, 0.38, 0.62, 0.26, 0.74, 0.15, 0.85]) {
+      places.push({ x: from.x + (to.x - from.x) * t + nx * side, y: from.y + (to.y - from.y) * t + ny * side });
+    }
+  }
+  return places;
+}
+
+// Where each castle's note and each road's danger go: a note under its
+// castle, else above, right or left of it; a danger along its road, from the
+// middle out. Returns { notes: castle -> place, dangers: road -> place },
+// a place being { x, y, width, height, clear }. Past labelledRoads roads, no dangers.
+export function placeWords(map, places) {
+  const castles = [...places.values()];
+  const taken = [];
+  const notes = new Map();
+  const gap = radius + noteBox.height / 2 + 2;
+  for (const { name } of map.castles) {
+    const { x, y } = places.get(name);
+    const side = radius + noteBox.width / 2 + 2;
+    const offered = [[0, gap], [0, -gap], [side, 0], [-side, 0], [side * 0.8, gap], [-side * 0.8, gap],
+      [side * 0.8, -gap], [-side * 0.8, -gap]].map(([dx, dy]) => ({ x: x + dx, y: y + dy }));
+    notes.set(name, firstClear(offered, noteBox, castles, taken));
+  }
+  const dangers = new Map();
+  for (const road of map.roads.length <= labelledRoads ? map.roads : []) {
+    const from = places.get(road.from);
+    const to = places.get(road.to);
+    const offered = road.from === road.to ? [{ x: from.x, y: from.y - radius * 2.4 }] : alongside(from, to);
+    dangers.set(road, firstClear(offered, dangerBox(road.danger), castles, taken));
+  }
+  return { notes, dangers };
+}
