@@ -92,6 +92,33 @@ test('by taps alone on a phone: a whole game, both answers, the search played, a
   await context.close();
 });
 
+test('on a phone the picture comes first, says it pans, and keeps the warrior and where he can go in view', async () => {
+  const context = await browser.newContext(phone);
+  const { page } = await open(context);
+  await start(page, 'Game');
+  await choice(page, '1.开始游戏').tap();
+  for (const letter of ['D', 'H', 'K', 'M', 'N']) {
+    await page.waitForSelector(`#map-picture .castle.open[data-castle="${letter}"]`);
+    await page.waitForTimeout(100);  // the panning's frame
+    const seen = await page.evaluate(() => {
+      const view = document.querySelector('#map-picture .map-view').getBoundingClientRect();
+      const out = [...document.querySelectorAll('#map-picture .castle.here, #map-picture .castle.open')]
+        .filter((castle) => {
+          const box = castle.getBoundingClientRect();
+          return box.x < view.x - 1 || box.right > view.right + 1;
+        }).map((castle) => castle.dataset.castle);
+      return {
+        out,
+        pans: !document.querySelector('#map-picture .map-pan').hidden,
+        first: document.getElementById('game-side').getBoundingClientRect().top < document.getElementById('terminal').getBoundingClientRect().top,
+      };
+    });
+    assert.deepStrictEqual(seen, { out: [], pans: true, first: true }, `before ${letter}`);
+    await castle(page, letter).tap();
+  }
+  await context.close();
+});
+
 test('a click or Enter on a castle leaves the focus where typing goes on; a double click moves once', async () => {
   const context = await browser.newContext();
   const { page } = await withMap(context, '4 3\nA 0\nB 1\nF 2\nP 3\n0 1 1\n1 2 1\n2 3 1\n');
