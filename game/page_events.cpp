@@ -100,35 +100,41 @@ void tellGameEnd(const char* how) {
     platform::tellPage([&] { return event("end", "\"how\":" + quoted(how)); });
 }
 
-void tellBestHp(const std::vector<SearchStep>& steps, const std::vector<Reached>& castles) {
-    platform::tellPage([&] {
-        const std::string stepList = list(steps, [](const SearchStep& step) {
-            return "{\"total\":" + number(step.total) + ",\"castle\":" + quoted(step.castle) +
-                   ",\"from\":" + quoted(step.from) + ",\"settles\":" + (step.settles ? "true" : "false") +
-                   ",\"pushed\":" +
-                   list(step.pushed,
-                        [](const std::pair<long long, char>& pair) {
-                            return "[" + number(pair.first) + "," + quoted(pair.second) + "]";
-                        }) +
-                   "}";
-        });
-        const std::string castleList = list(castles, [](const Reached& castle) {
-            if (!castle.reached) return "{\"castle\":" + quoted(castle.castle) + "}";
-            return "{\"castle\":" + quoted(castle.castle) + ",\"total\":" + number(castle.total) +
-                   ",\"hp\":" + number(startHp - castle.total) + ",\"path\":" + quoted(castle.path) + "}";
-        });
-        return event("bestHp", "\"hp\":" + number(startHp) + ",\"steps\":" + stepList + ",\"castles\":" + castleList);
+namespace {
+
+std::string searchJson(const Search& search) {
+    const std::string steps = list(search.steps, [](const SearchStep& step) {
+        return "{\"total\":" + number(step.total) + ",\"castle\":" + quoted(step.castle) + ",\"from\":" +
+               quoted(step.from) + ",\"settles\":" + (step.settles ? "true" : "false") + ",\"pushed\":" +
+               list(step.pushed,
+                    [](const std::pair<long long, char>& pair) {
+                        return "[" + number(pair.first) + "," + quoted(pair.second) + "]";
+                    }) +
+               "}";
     });
+    const std::string castles = list(search.castles, [](const Reached& castle) {
+        if (!castle.reached) return "{\"castle\":" + quoted(castle.castle) + "}";
+        return "{\"castle\":" + quoted(castle.castle) + ",\"total\":" + number(castle.total) +
+               ",\"hp\":" + number(startHp - castle.total) + ",\"path\":" + quoted(castle.path) + "}";
+    });
+    return "{\"hp\":" + number(startHp) + ",\"steps\":" + steps + ",\"castles\":" + castles + "}";
 }
 
-void tellBestWealth(const std::vector<WalkStep>& walk, long long total, bool reachesO) {
+std::string walkJson(const Walk& walk) {
+    const std::string steps = list(walk.steps, [](const WalkStep& step) {
+        return "{\"to\":" + quoted(step.to) + ",\"danger\":" + (step.road ? number(step.danger) : "null") +
+               ",\"spent\":" + number(step.spent) + ",\"hp\":" + number(step.hp) +
+               ",\"wealth\":" + number(step.wealth) + "}";
+    });
+    return "{\"start\":" + quoted(startCastle) + ",\"hp\":" + number(startHp) + ",\"steps\":" + steps +
+           ",\"total\":" + number(walk.total) + ",\"reachesO\":" + (walk.reachesO ? "true" : "false") + "}";
+}
+
+}  // namespace
+
+void tellRouteAnswers(const char* asked, const std::function<Search()>& search, const std::function<Walk()>& walk) {
     platform::tellPage([&] {
-        const std::string steps = list(walk, [](const WalkStep& step) {
-            return "{\"to\":" + quoted(step.to) + ",\"danger\":" + (step.road ? number(step.danger) : "null") +
-                   ",\"hp\":" + number(step.hp) + ",\"wealth\":" + number(step.wealth) + "}";
-        });
-        return event("bestWealth", "\"start\":" + quoted(startCastle) + ",\"hp\":" + number(startHp) +
-                                       ",\"steps\":" + steps + ",\"total\":" + number(total) +
-                                       ",\"reachesO\":" + (reachesO ? "true" : "false"));
+        return event("routes", "\"asked\":" + quoted(asked) + ",\"bestHp\":" + searchJson(search()) +
+                                   ",\"bestWealth\":" + walkJson(walk()));
     });
 }

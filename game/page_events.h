@@ -4,6 +4,7 @@
 // is made where no page listens.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,15 +52,28 @@ void tellAskCastle(const Graph& graph, const Warrior& warrior, const std::string
 void tellMove(char from, int danger, int castleWealth, const Warrior& warrior);
 // The game over: "won", "lost" or "stuck".
 void tellGameEnd(const char* how);
-// The least-danger answer: every step of the search and each castle's result.
-void tellBestHp(const std::vector<SearchStep>& steps, const std::vector<Reached>& castles);
+// The least-danger search: every step of it and each castle's answer.
+struct Search {
+    std::vector<SearchStep> steps;
+    std::vector<Reached> castles;
+};
+
 // The greedy walk: each castle entered with the road's danger (none where
-// there is no road), the HP left and the wealth gathered after it.
+// there is no road), the danger and wealth gathered so far and the HP left.
 struct WalkStep {
     char to;
     bool road;
     int danger;
+    long long spent;
     long long hp;
     long long wealth;
 };
-void tellBestWealth(const std::vector<WalkStep>& walk, long long total, bool reachesO);
+struct Walk {
+    std::vector<WalkStep> steps;
+    long long total = 0;
+    bool reachesO = false;
+};
+
+// Both route answers, asked ("bestHp" or "bestWealth") the one shown; each
+// made only where a page listens.
+void tellRouteAnswers(const char* asked, const std::function<Search()>& search, const std::function<Walk()>& walk);

@@ -76,69 +76,90 @@ std::optional<char> richestNeighbor(Graph& graph, char cur_pos) {
 
 }  // namespace
 
-void Graph::searchBestHp(char start) {
-    const std::vector<char> castles = getVertices();
-    std::cout << getVertexNum() << std::endl;
-    std::vector<SearchStep> steps;
-    const auto dis = settleTotals(*this, start, steps);
-    std::vector<Reached> answers;
+// The search from start, and the answer of each castle there was before it
+// (a start that is no castle becomes one in the search's lookups), in
+// letter order.
+Search searchFrom(Graph& graph, char start) {
+    Search search;
+    const std::vector<char> castles = graph.getVertices();
+    const auto dis = settleTotals(graph, start, search.steps);
     for (char c : castles) {
         const auto found = dis.find(c);
-        if (found == dis.end()) {
-            std::cout << "城堡" << c << "：从城堡" << start << "出发无路可达" << std::endl;
-            answers.push_back({c, false, 0, ""});
+        if (found == dis.end())
+            search.castles.push_back({c, false, 0, ""});
+        else
+            search.castles.push_back({c, true, found->second.total, pathTo(dis, c)});
+    }
+    return search;
+}
+
+void Graph::searchBestHp(char start) {
+    std::cout << getVertexNum() << std::endl;
+    for (const Reached& castle : searchFrom(*this, start).castles) {
+        if (!castle.reached) {
+            std::cout << "城堡" << castle.castle << "：从城堡" << start << "出发无路可达" << std::endl;
             continue;
         }
-        const long long total = found->second.total;
-        const std::string path = pathTo(dis, c);
-        std::cout << "城堡" << c << "：最小危险值 " << total << "，剩余血量 " << startHp - total << "，路线："
-                  << withArrows(path) << std::endl;
-        answers.push_back({c, true, total, path});
+        std::cout << "城堡" << castle.castle << "：最小危险值 " << castle.total << "，剩余血量 "
+                  << startHp - castle.total << "，路线：" << withArrows(castle.path) << std::endl;
     }
-    tellBestHp(steps, answers);
 }
 
 // The walk is determined by the castle it stands on, so standing again
-// where it stood before would repeat forever.
-// The page is told each step with the danger of its road and the HP a
-// warrior would have left, which the walk itself never looks at.
-void printBestWealthWalk(Graph& graph) {
+// where it stood before would repeat forever. Each step has the danger of
+// its road and the HP a warrior would have left, which the walk itself
+// never looks at.
+Walk greedyWalk(Graph& graph) {
+    Walk walk;
     char cur_pos = startCastle;
-    long long total = 0;
-    long long hp = startHp;
-    std::vector<WalkStep> walk;
+    long long spent = 0;
     const auto step = [&](char to) {
         const bool road = graph.hasEdge(cur_pos, to);
         const int danger = road ? graph.getDanger(cur_pos, to) : 0;
-        hp -= danger;
-        walk.push_back({to, road, danger, hp, total});
-        std::cout << arrow << to;
+        spent += danger;
+        walk.steps.push_back({to, road, danger, spent, startHp - spent, walk.total});
     };
     std::set<char> stood{cur_pos};
-    std::cout << cur_pos;
     while (cur_pos != 'O') {
         const auto next = richestNeighbor(graph, cur_pos);
-        if (!next || !stood.insert(*next).second) {
-            std::cout << std::endl << "按此走法无法到达城堡O。" << std::endl << "沿途财富值：" << total << std::endl;
-            tellBestWealth(walk, total, false);
-            return;
-        }
-        total += graph.getWealth(*next);
+        if (!next || !stood.insert(*next).second) return walk;
+        walk.total += graph.getWealth(*next);
         step(*next);
         cur_pos = *next;
     }
     step(goalCastle);
-    std::cout << std::endl << "最高财富值：" << total << std::endl;
-    tellBestWealth(walk, total, true);
+    walk.reachesO = true;
+    return walk;
 }
+
+void printBestWealthWalk(Graph& graph) {
+    const Walk walk = greedyWalk(graph);
+    std::cout << startCastle;
+    for (const WalkStep& step : walk.steps) std::cout << arrow << step.to;
+    if (walk.reachesO)
+        std::cout << std::endl << "最高财富值：" << walk.total << std::endl;
+    else
+        std::cout << std::endl << "按此走法无法到达城堡O。" << std::endl << "沿途财富值：" << walk.total << std::endl;
+}
+
+namespace {
+
+// Both answers for the page, the one asked shown, so that it can set them side by side.
+void tellRoutes(const char* asked, Graph& graph) {
+    tellRouteAnswers(asked, [&] { return searchFrom(graph, startCastle); }, [&] { return greedyWalk(graph); });
+}
+
+}  // namespace
 
 void GameMenu::showBestHp(Graph graph) {
     std::cout << "最佳生命值路径结果如下：" << std::endl;
     graph.searchBestHp(startCastle);
+    tellRoutes("bestHp", graph);
     platform::pause();
 }
 
 void GameMenu::showBestWealth(Graph graph) {
     printBestWealthWalk(graph);
+    tellRoutes("bestWealth", graph);
     platform::pause();
 }

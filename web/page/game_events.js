@@ -1,10 +1,22 @@
 // What Game does, as the program itself tells it beside its console output
 // (the events of platform/web/host_interface.md): the map as shown, the
 // menu waiting, each turn's castles open and each move made, a game's end,
-// and the two route answers with every step of the search. Nothing here is
-// guessed from the screen, and no rule of the game is repeated.
+// and the two route answers (both with either), with every step of the
+// search. Nothing here is guessed from the screen, and no rule of the game
+// is repeated.
 
 const letters = (path) => [...path];
+
+function bestHpAnswer({ hp, steps, castles }) {
+  return {
+    kind: 'bestHp',
+    hp,
+    steps,
+    castles: castles.map(({ castle, total, hp: left, path }) => (path === undefined
+      ? { name: castle, total: null, hp: null, path: null }
+      : { name: castle, total, hp: left, path: letters(path) })),
+  };
+}
 
 // The state an event leaves; each handler takes the state before.
 const handlers = {
@@ -30,21 +42,11 @@ const handlers = {
     ...state, play: { ...state.play, way: [...state.play.way, at], at, hp, wealth, open: [] },
   }),
   end: (state, { how }) => ({ ...state, play: { ...state.play, end: how, open: [] } }),
-  bestHp: (state, { hp, steps, castles }) => ({
-    ...state,
-    play: null,
-    answer: {
-      kind: 'bestHp',
-      hp,
-      steps,
-      castles: castles.map(({ castle, total, hp: left, path }) => (path === undefined
-        ? { name: castle, total: null, hp: null, path: null }
-        : { name: castle, total, hp: left, path: letters(path) })),
-    },
-  }),
-  bestWealth: (state, { start, hp, steps, total, reachesO }) => ({
-    ...state, play: null, answer: { kind: 'bestWealth', start, hp, steps, total, reachesO },
-  }),
+  // Both answers, the one asked shown; the other for setting them side by side.
+  routes: (state, { asked, bestHp, bestWealth }) => {
+    const answers = { bestHp: bestHpAnswer(bestHp), bestWealth: { kind: 'bestWealth', ...bestWealth } };
+    return { ...state, play: null, answer: answers[asked], answers };
+  },
 };
 
 export class GameEvents {

@@ -21,6 +21,9 @@ function element(name, attributes = {}, parent = null) {
 
 const roadName = (road) => `城堡${road.from} 与 城堡${road.to} 之间的路，危险值 ${road.danger}`;
 const route = (path) => path.join(' → ');
+// The greedy walk's step where the HP runs out before its end (reaching P
+// wins whatever HP is left).
+const fellAt = (steps) => steps.find((step, i) => step.hp <= 0 && i < steps.length - 1);
 const pairKey = (a, b) => [a, b].sort().join('\u0000');
 export class MapPicture {
   // figure: the page's figure for it; choices: where the menus' buttons go;
@@ -43,6 +46,12 @@ export class MapPicture {
     this.steps = this.stepper.querySelector('input');
     this.playButton = this.stepper.querySelector('button');
     this.stepWords = this.stepper.querySelector('output');
+    this.bothButton = figure.querySelector('.map-both button');
+    this.compare = figure.querySelector('.map-compare');
+    this.bothButton.addEventListener('click', () => {
+      this.bothButton.setAttribute('aria-pressed', String(this.bothButton.getAttribute('aria-pressed') !== 'true'));
+      this.mark();
+    });
     this.chosen = null;
     this.asked = 0;
     this.keyAwaited = false;
@@ -289,7 +298,6 @@ export class MapPicture {
     this.chosen = null;
     this.stopReplay();
     const count = answer?.kind === 'bestHp' ? answer.steps.length : 0;
-    this.stepper.hidden = count === 0;
     this.steps.max = String(count);
     this.steps.value = String(count);
   }
@@ -323,7 +331,12 @@ export class MapPicture {
     const marks = { here: new Set(), open: new Set(), lit: new Set(), tree: new Set(), frontier: new Set(), tried: new Set() };
     const notes = new Map();
     let words;  // { caption, detail, trail, walk }: what is said, and the ways drawn
+    const both = Boolean(answer && !play && this.bothButton.getAttribute('aria-pressed') === 'true');
+    this.bothButton.parentElement.hidden = !answer || Boolean(play);
+    this.compare.hidden = !both;
+    this.stepper.hidden = both || answer?.kind !== 'bestHp' || answer.steps.length === 0;
     if (play) words = this.markPlay(play, marks);
+    else if (both) words = this.markBoth(this.state.answers, marks, notes);
     else if (answer?.kind === 'bestHp') words = this.markBestHp(answer, marks, notes);
     else if (answer?.kind === 'bestWealth') words = this.markBestWealth(answer);
     else if (this.state.map) words = { caption: `地图：${this.map.castles.length} 座城堡，${this.map.roads.length} 条路。勇士从城堡A出发，到达城堡P即胜利。` };
@@ -435,6 +448,44 @@ export class MapPicture {
     };
   }
 
+  // Both routes at once: the least-danger route to P with its danger and HP
+  // at each castle, beside the greedy walk step by step, where HP runs out
+  // marked; the numbers all the program's.
+  markBoth({ bestHp, bestWealth }, marks, notes) {
+    const castles = new Map(bestHp.castles.map((castle) => [castle.name, castle]));
+    const goal = castles.get('P');
+    const least = goal?.path ?? [];
+    const [leastPart, greedyPart] = ['.least', '.greedy'].map((part) => this.compare.querySelector(part));
+    const item = (text, className = '') => {
+      const made = document.createElement('li');
+      made.textContent = text;
+      made.className = className;
+      return made;
+    };
+    leastPart.querySelector('p').textContent = goal?.path
+      ? `危险值共 ${goal.total}，到达时剩余血量 ${goal.hp}：${route(least)}。` : '从城堡A出发无路可达城堡P。';
+    leastPart.querySelector('ol').replaceChildren(...least.map((name) => {
+      const castle = castles.get(name);
+      return item(`城堡${name}：危险值累计 ${castle.total}，血量 ${castle.hp}`, castle.hp <= 0 ? 'spent' : '');
+    }));
+    const fell = fellAt(bestWealth.steps);
+    const last = bestWealth.steps.at(-1);
+    greedyPart.querySelector('p').textContent = `危险值共 ${last?.spent ?? 0}，${fell ? `到城堡${fell.to}时血量耗尽` : `到达时剩余血量 ${last?.hp ?? bestWealth.hp}`}：` +
+      `${route([bestWealth.start, ...bestWealth.steps.map((step) => step.to)])}。`;
+    greedyPart.querySelector('ol').replaceChildren(item(`城堡${bestWealth.start}：出发，血量 ${bestWealth.hp}`),
+      ...bestWealth.steps.map((step) => item(step.danger === null
+        ? `城堡${step.to}：没有路通往这里`
+        : `城堡${step.to}：路的危险值 ${step.danger}，累计 ${step.spent}，血量 ${step.hp}${step === fell ? '，血量耗尽' : ''}`,
+      step === fell ? 'spent' : '')));
+    for (const name of least) marks.lit.add(name);
+    if (fell) notes.set(fell.to, { short: '血尽', words: '贪心走法到这里血量耗尽' });
+    return {
+      caption: `两条路线对照：生命值最高的路线${goal?.path ? `危险值 ${goal.total}` : '到不了城堡P'}，贪心走法危险值 ${last?.spent ?? 0}。`,
+      trail: least,
+      walk: [bestWealth.start, ...bestWealth.steps.map((step) => step.to)],
+    };
+  }
+
   // The greedy walk as the program told it: each road's danger and the HP
   // a warrior would have left.
   markBestWealth(answer) {
@@ -445,10 +496,10 @@ export class MapPicture {
     if (missing >= 0) {
       return { caption, walk, detail: `城堡${walk[missing]} 与 城堡${walk[missing + 1]} 之间没有路，这条路线走不通。` };
     }
-    const danger = answer.steps.reduce((sum, step) => sum + step.danger, 0);
-    const fell = answer.steps.findIndex((step, i) => step.hp <= 0 && i < answer.steps.length - 1);
+    const danger = answer.steps.at(-1)?.spent ?? 0;
+    const fell = fellAt(answer.steps);
     const left = answer.steps.at(-1)?.hp ?? answer.hp;
-    const lasts = fell >= 0 ? `勇士的 ${answer.hp} 点血量撑不住：到城堡${answer.steps[fell].to}时已耗尽。`
+    const lasts = fell ? `勇士的 ${answer.hp} 点血量撑不住：到城堡${fell.to}时已耗尽。`
       : left > 0 ? `勇士的 ${answer.hp} 点血量够用，到达时剩 ${left}。` : `勇士到达时血量为 ${left}。`;
     return { caption, walk, detail: `沿途危险值共 ${danger}。${lasts}` };
   }

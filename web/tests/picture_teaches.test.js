@@ -256,6 +256,9 @@ test('legible on the sample map, at a desktop\'s size and a phone\'s, in every s
     await typeLine(page, '2');
     await waitForCaption(page, '财富值最高的路线');
     await legible('the greedy walk');
+    await page.click('#map-picture .map-both button');
+    await waitForCaption(page, '两条路线对照');
+    await legible('both routes');
     await context.close();
   }
 });
@@ -271,6 +274,45 @@ test('a map of 26 castles and 100 roads stays legible', async () => {
   const { page } = await withMap(context, map);
   await page.waitForSelector('#map-picture:not([hidden]) .castle');
   assert.deepStrictEqual(await crowding(page), []);
+  await context.close();
+});
+
+test('both routes side by side after either answer: the least danger to P beside the greedy walk, where its HP runs out', async () => {
+  const context = await browser.newContext();
+  const { page } = await open(context);
+  await start(page, 'Game');
+  const both = () => page.evaluate(() => {
+    const part = (name) => {
+      const shown = document.querySelector(`#map-picture .map-compare ${name}`);
+      return { summary: shown.querySelector('p').textContent, spent: [...shown.querySelectorAll('li.spent')].map((li) => li.textContent),
+        steps: shown.querySelectorAll('li').length };
+    };
+    const points = (selector) => document.querySelector(selector).getAttribute('points').split(' ').filter(Boolean).length;
+    return { least: part('.least'), greedy: part('.greedy'), trail: points('#map-picture .trail:not(.walk)'),
+      walk: points('#map-picture .trail.walk') };
+  });
+  const expected = {
+    least: { summary: '危险值共 75，到达时剩余血量 25：A → D → H → K → M → N → P。', spent: [], steps: 7 },
+    greedy: { summary: '危险值共 180，到城堡J时血量耗尽：A → C → E → G → J → O → P。',
+      spent: ['城堡J：路的危险值 40，累计 130，血量 -30，血量耗尽'], steps: 7 },
+    trail: 7,
+    walk: 7,
+  };
+  for (const answer of ['1', '2']) {
+    if (answer === '2') {
+      await page.focus('.xterm-helper-textarea');
+      await page.keyboard.press('x');
+    } else {
+      await typeLine(page, '2');
+    }
+    await typeLine(page, answer);
+    await waitForCaption(page, answer === '1' ? '生命值最高的路线' : '财富值最高的路线');
+    await page.click('#map-picture .map-both button');
+    await waitForCaption(page, '两条路线对照');
+    assert.deepStrictEqual(await both(page), expected, `after answer ${answer}`);
+    await page.click('#map-picture .map-both button');  // and back
+    assert.ok(!(await caption(page)).startsWith('两条路线对照'));
+  }
   await context.close();
 });
 
@@ -322,6 +364,8 @@ test('every rule of the accessibility checker, experimental ones too: nothing se
   await typeLine(page, '2');
   await waitForCaption(page, '财富值最高的路线');
   assert.deepStrictEqual(await serious(page), [], 'the greedy walk');
+  await page.click('#map-picture .map-both button');
+  assert.deepStrictEqual(await serious(page), [], 'both routes');
   await context.close();
 });
 
