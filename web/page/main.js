@@ -93,10 +93,11 @@ function endedText(name, status) {
   return `${name} 已结束，退出状态 ${status}。${again} ${name} ended with status ${status}.`;
 }
 
-// A program wanted: its terminal and its files made ready.
+// A program wanted: its terminal and its files made ready, and Game's picture.
 function prepareFor(name) {
   prepare(name);
   terminal().catch(() => { viewReady = null; });
+  if (name === 'Game') mapPicture();
 }
 
 async function play(name) {
