@@ -104,8 +104,8 @@ namespace {
 
 std::string searchJson(const Search& search) {
     const std::string steps = list(search.steps, [](const SearchStep& step) {
-        return "{\"total\":" + number(step.total) + ",\"castle\":" + quoted(step.castle) + ",\"from\":" +
-               quoted(step.from) + ",\"settles\":" + (step.settles ? "true" : "false") + ",\"pushed\":" +
+        return "{\"total\":" + number(step.total) + ",\"castle\":" + quoted(step.castle) +
+               ",\"from\":" + quoted(step.from) + ",\"settles\":" + (step.settles ? "true" : "false") + ",\"pushed\":" +
                list(step.pushed,
                     [](const std::pair<long long, char>& pair) {
                         return "[" + number(pair.first) + "," + quoted(pair.second) + "]";

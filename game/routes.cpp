@@ -146,7 +146,8 @@ namespace {
 
 // Both answers for the page, the one asked shown, so that it can set them side by side.
 void tellRoutes(const char* asked, Graph& graph) {
-    tellRouteAnswers(asked, [&] { return searchFrom(graph, startCastle); }, [&] { return greedyWalk(graph); });
+    tellRouteAnswers(
+        asked, [&] { return searchFrom(graph, startCastle); }, [&] { return greedyWalk(graph); });
 }
 
 }  // namespace
