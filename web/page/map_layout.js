@@ -78,9 +78,10 @@ function keepOffRoads(nodes, links) {
 export async function layOut(map, stillWanted) {
   const nodes = map.castles.map(({ name }) => ({ name }));
   const links = map.roads.filter((road) => road.from !== road.to).map((road) => ({ source: road.from, target: road.to }));
-  // d3-force's usual 300 steps, fewer where a step costs more: a dense map
+  // Half d3-force's usual 300 steps, which settle a map as well once its
+  // castles are kept off roads; fewer where a step costs more: a dense map
   // settles no better, but later.
-  const ticks = Math.round(Math.min(300, Math.max(100, 300000 / (nodes.length + links.length))));
+  const ticks = Math.round(Math.min(150, Math.max(100, 300000 / (nodes.length + links.length))));
   const simulation = forceSimulation(nodes)
     .force('link', forceLink(links).id((node) => node.name).distance(3.6 * radius))
     .force('charge', forceManyBody().strength(-40 * radius).distanceMax(20 * radius))
