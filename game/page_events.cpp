@@ -64,7 +64,8 @@ void tellMap(const Graph& graph) {
                          number(e.danger) + "]";
             }
         }
-        return event("map", "\"castles\":" + castles + "],\"roads\":" + roads + "]");
+        return event("map", "\"castles\":" + castles + "],\"roads\":" + roads + "],\"start\":" +
+                                quoted(startCastle) + ",\"goal\":" + quoted(goalCastle));
     });
 }
 
@@ -127,7 +128,8 @@ std::string walkJson(const Walk& walk) {
                ",\"wealth\":" + number(step.wealth) + "}";
     });
     return "{\"start\":" + quoted(startCastle) + ",\"hp\":" + number(startHp) + ",\"steps\":" + steps +
-           ",\"total\":" + number(walk.total) + ",\"reachesO\":" + (walk.reachesO ? "true" : "false") + "}";
+           ",\"total\":" + number(walk.total) + ",\"reachesO\":" + (walk.reachesO ? "true" : "false") +
+           ",\"diesAt\":" + (walk.diesAt ? quoted(*walk.diesAt) : "null") + "}";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ struct Reached {
 };
 
 // The map as the display shows it: each castle with the wealth shown, each
-// road once.
+// road once; and where a game starts and is won.
 void tellMap(const Graph& graph);
 // A menu waits for one of its items.
 void tellMenu(const std::vector<MenuItem>& items);
@@ -72,6 +73,7 @@ struct Walk {
     std::vector<WalkStep> steps;
     long long total = 0;
     bool reachesO = false;
+    std::optional<char> diesAt;  // where a warrior walking it would fall
 };
 
 // Both route answers, asked ("bestHp" or "bestWealth") the one shown; each

@@ -112,12 +112,14 @@ void Graph::searchBestHp(char start) {
 Walk greedyWalk(Graph& graph) {
     Walk walk;
     char cur_pos = startCastle;
-    long long spent = 0;
+    Warrior walker;  // one walking it, whose HP the walk itself never looks at
     const auto step = [&](char to) {
         const bool road = graph.hasEdge(cur_pos, to);
         const int danger = road ? graph.getDanger(cur_pos, to) : 0;
-        spent += danger;
-        walk.steps.push_back({to, road, danger, spent, startHp - spent, walk.total});
+        walker.moveTo(to, danger, 0);
+        walk.steps.push_back({to, road, danger, startHp - walker.hp, walker.hp, walk.total});
+        // As in a game: HP at 0 or below loses, but at the goal the game is won.
+        if (!walk.diesAt && walker.isDead() && !walker.hasWon()) walk.diesAt = to;
     };
     std::set<char> stood{cur_pos};
     while (cur_pos != 'O') {

@@ -20,11 +20,13 @@ function bestHpAnswer({ hp, steps, castles }) {
 
 // The state an event leaves; each handler takes the state before.
 const handlers = {
-  map: (state, { castles, roads }) => ({
+  map: (state, { castles, roads, start, goal }) => ({
     ...state,
     map: {
       castles: castles.map(([name, wealth]) => ({ name, wealth })),
       roads: roads.map(([from, to, danger]) => ({ from, to, danger })),
+      start,
+      goal,
     },
     play: null,
     answer: null,

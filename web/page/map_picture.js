@@ -21,9 +21,6 @@ function element(name, attributes = {}, parent = null) {
 
 const roadName = (road) => `城堡${road.from} 与 城堡${road.to} 之间的路，危险值 ${road.danger}`;
 const route = (path) => path.join(' → ');
-// The greedy walk's step where the HP runs out before its end (reaching P
-// wins whatever HP is left).
-const fellAt = (steps) => steps.find((step, i) => step.hp <= 0 && i < steps.length - 1);
 const pairKey = (a, b) => [a, b].sort().join('\u0000');
 export class MapPicture {
   // figure: the page's figure for it; choices: where the menus' buttons go;
@@ -71,9 +68,11 @@ export class MapPicture {
     });
     let pointer = 'mouse';
     on('pointerdown', (name, event) => { pointer = event.pointerType; });
-    // A press on a castle leaves the focus where it was (a castle that is no
-    // longer open would drop it to the page's body).
-    on('mousedown', (name, event) => event.preventDefault());
+    // A press anywhere on the picture leaves the focus where it was (a
+    // castle no longer open, or the picture beside a castle that has just
+    // moved, would drop it to the page's body); the keyboard reaches the
+    // castles by Tab.
+    frame.addEventListener('mousedown', (event) => event.preventDefault());
     on('click', (name) => this.choose(name, pointer !== 'touch'));
     on('keydown', (name, event) => {
       if (event.key !== 'Enter' && event.key !== ' ') return;
@@ -339,7 +338,7 @@ export class MapPicture {
     else if (both) words = this.markBoth(this.state.answers, marks, notes);
     else if (answer?.kind === 'bestHp') words = this.markBestHp(answer, marks, notes);
     else if (answer?.kind === 'bestWealth') words = this.markBestWealth(answer);
-    else if (this.state.map) words = { caption: `地图：${this.map.castles.length} 座城堡，${this.map.roads.length} 条路。勇士从城堡A出发，到达城堡P即胜利。` };
+    else if (this.state.map) words = { caption: `地图：${this.map.castles.length} 座城堡，${this.map.roads.length} 条路。勇士从城堡${this.map.start}出发，到达城堡${this.map.goal}即胜利。` };
     else words = { caption: '' };
     for (const castle of this.map.castles) this.markCastle(castle, marks, notes.get(castle.name));
     for (const [key, group] of this.roads) {
@@ -386,9 +385,10 @@ export class MapPicture {
     group.classList.toggle('open', tappable);
     group.classList.toggle('lit', marks.lit.has(castle.name));
     group.classList.toggle('frontier', marks.frontier.has(castle.name));
-    group.classList.toggle('start', castle.name === 'A');
-    group.classList.toggle('goal', castle.name === 'P');
-    const role = castle.name === 'A' ? '，起点' : castle.name === 'P' ? '，终点' : '';
+    const { start, goal } = this.map;
+    group.classList.toggle('start', castle.name === start);
+    group.classList.toggle('goal', castle.name === goal);
+    const role = castle.name === start ? '，起点' : castle.name === goal ? '，终点' : '';
     const label = `${castle.name} ${castle.wealth}：城堡${castle.name}，财富值 ${castle.wealth}${role}${note ? `，${note.words}` : ''}`;
     group.setAttribute('aria-label', tappable ? `${label}，前往` : label);
     group.setAttribute('role', tappable || choosable ? 'button' : 'img');
@@ -405,7 +405,7 @@ export class MapPicture {
     const trail = play.way;
     const state = `血量：${play.hp} 财富值：${play.wealth}`;
     const way = `走过的路：${route(play.way)}。`;
-    if (play.end === 'won') return { caption: `胜利！勇士到达城堡P。${state}。`, detail: way, trail };
+    if (play.end === 'won') return { caption: `胜利！勇士到达城堡${play.at}。${state}。`, detail: way, trail };
     if (play.end === 'lost') return { caption: `失败：勇士在城堡${play.at}血量耗尽。${state}。`, detail: way, trail };
     if (play.end === 'stuck') return { caption: `城堡${play.at}没有通往其他城堡的路，游戏无法继续。`, detail: way, trail };
     const open = play.open.map((road) => `城堡${road.to}（危险值 ${road.danger}）`).join('、');
@@ -420,7 +420,7 @@ export class MapPicture {
     const moment = searchAt(answer.steps, count);
     const final = new Map(answer.castles.map((castle) => [castle.name, castle]));
     for (const castle of answer.castles) {
-      if (!castle.path) notes.set(castle.name, { short: '无路', words: '从城堡A出发无路可达' });
+      if (!castle.path) notes.set(castle.name, { short: '无路', words: `从城堡${this.map.start}出发无路可达` });
     }
     for (const [name, { total, from }] of moment.settled) {
       const castle = final.get(name);
@@ -442,7 +442,7 @@ export class MapPicture {
     const chosen = moment.settled.has(this.chosen) ? final.get(this.chosen) : null;
     return {
       trail: chosen?.path,
-      caption: `生命值最高的路线：从城堡A出发到每座城堡的最小危险值（${moment.settled.size}/${final.size} 座已定）。`,
+      caption: `生命值最高的路线：从城堡${this.map.start}出发到每座城堡的最小危险值（${moment.settled.size}/${final.size} 座已定）。`,
       detail: chosen ? `城堡${chosen.name}：最小危险值 ${chosen.total}，剩余血量 ${chosen.hp}，路线：${route(chosen.path)}`
         : '选择一座城堡，看它的路线。',
     };
@@ -453,7 +453,7 @@ export class MapPicture {
   // marked; the numbers all the program's.
   markBoth({ bestHp, bestWealth }, marks, notes) {
     const castles = new Map(bestHp.castles.map((castle) => [castle.name, castle]));
-    const goal = castles.get('P');
+    const goal = castles.get(this.map.goal);
     const least = goal?.path ?? [];
     const [leastPart, greedyPart] = ['.least', '.greedy'].map((part) => this.compare.querySelector(part));
     const item = (text, className = '') => {
@@ -463,12 +463,12 @@ export class MapPicture {
       return made;
     };
     leastPart.querySelector('p').textContent = goal?.path
-      ? `危险值共 ${goal.total}，到达时剩余血量 ${goal.hp}：${route(least)}。` : '从城堡A出发无路可达城堡P。';
+      ? `危险值共 ${goal.total}，到达时剩余血量 ${goal.hp}：${route(least)}。` : `从城堡${this.map.start}出发无路可达城堡${this.map.goal}。`;
     leastPart.querySelector('ol').replaceChildren(...least.map((name) => {
       const castle = castles.get(name);
-      return item(`城堡${name}：危险值累计 ${castle.total}，血量 ${castle.hp}`, castle.hp <= 0 ? 'spent' : '');
+      return item(`城堡${name}：危险值累计 ${castle.total}，血量 ${castle.hp}`);
     }));
-    const fell = fellAt(bestWealth.steps);
+    const fell = bestWealth.steps.find((step) => step.to === bestWealth.diesAt);
     const last = bestWealth.steps.at(-1);
     greedyPart.querySelector('p').textContent = `危险值共 ${last?.spent ?? 0}，${fell ? `到城堡${fell.to}时血量耗尽` : `到达时剩余血量 ${last?.hp ?? bestWealth.hp}`}：` +
       `${route([bestWealth.start, ...bestWealth.steps.map((step) => step.to)])}。`;
@@ -480,7 +480,7 @@ export class MapPicture {
     for (const name of least) marks.lit.add(name);
     if (fell) notes.set(fell.to, { short: '血尽', words: '贪心走法到这里血量耗尽' });
     return {
-      caption: `两条路线对照：生命值最高的路线${goal?.path ? `危险值 ${goal.total}` : '到不了城堡P'}，贪心走法危险值 ${last?.spent ?? 0}。`,
+      caption: `两条路线对照：生命值最高的路线${goal?.path ? `危险值 ${goal.total}` : `到不了城堡${this.map.goal}`}，贪心走法危险值 ${last?.spent ?? 0}。`,
       trail: least,
       walk: [bestWealth.start, ...bestWealth.steps.map((step) => step.to)],
     };
@@ -497,7 +497,7 @@ export class MapPicture {
       return { caption, walk, detail: `城堡${walk[missing]} 与 城堡${walk[missing + 1]} 之间没有路，这条路线走不通。` };
     }
     const danger = answer.steps.at(-1)?.spent ?? 0;
-    const fell = fellAt(answer.steps);
+    const fell = answer.steps.find((step) => step.to === answer.diesAt);
     const left = answer.steps.at(-1)?.hp ?? answer.hp;
     const lasts = fell ? `勇士的 ${answer.hp} 点血量撑不住：到城堡${fell.to}时已耗尽。`
       : left > 0 ? `勇士的 ${answer.hp} 点血量够用，到达时剩 ${left}。` : `勇士到达时血量为 ${left}。`;

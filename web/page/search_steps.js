@@ -43,7 +43,7 @@ const castleTotals = (frontier) => [...frontier].sort(([a, x], [b, y]) => x - y 
 // The moment in words, as a screen reader says it.
 export function searchWords({ frontier, taken, tried }) {
   const waiting = `候选：${castleTotals(frontier) || '无'}。`;
-  if (!taken) return `开始：从城堡A出发，危险值 0。${waiting}`;
+  if (!taken) return `开始：从城堡${[...frontier.keys()][0]}出发，危险值 0。${waiting}`;
   const pair = `取出（${taken.total}，城堡${taken.castle}）`;
   if (!taken.settles) return `${pair}：城堡${taken.castle}已定，丢弃。${waiting}`;
   const what = { new: '新候选', lowered: '降低', kept: '未降低' };

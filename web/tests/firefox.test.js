@@ -18,7 +18,7 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 const {
   launchFirefox, close, address, screen, waitForScreen, waitInPage, screenReadersCaughtUp, typeLine, open, start, ended,
-  scratchFile,
+  scratchFile, crowding,
 } = require('./page_driver');
 
 let browser;
@@ -96,16 +96,20 @@ test('the keyboard: no terminal in the Tab order before a program; Ctrl+C ends t
   assert.strictEqual(await focused(page), 'start-Game');
 }));
 
-// What axe-core finds or cannot decide.
-async function findings(page) {
+// What axe-core finds or cannot decide; with every rule on, its
+// experimental ones too, what it finds that is serious or worse.
+async function findings(page, { everyRule = false } = {}) {
   await screenReadersCaughtUp(page);
   if (!(await page.evaluate(() => Boolean(window.axe)))) {
     await page.addScriptTag({ content: fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8') });
   }
-  return page.evaluate(async () => {
-    const results = await window.axe.run();
-    return [...results.violations, ...results.incomplete].map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target).join(', ')}`);
-  });
+  return page.evaluate(async (all) => {
+    const rules = all ? Object.fromEntries(window.axe.getRules().map(({ ruleId }) => [ruleId, { enabled: true }])) : {};
+    const results = await window.axe.run(document, { rules });
+    const found = all ? results.violations.filter((rule) => ['serious', 'critical'].includes(rule.impact))
+      : [...results.violations, ...results.incomplete];
+    return found.map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target).join(', ')}`);
+  }, everyRule);
 }
 
 test('an accessibility checker finds nothing: idle, each program running', () => inNewContext(async (context) => {
@@ -118,6 +122,54 @@ test('an accessibility checker finds nothing: idle, each program running', () =>
   await start(page, 'Game');
   await waitInPage(page, () => document.querySelectorAll('#map-picture .castle').length === 16, null, 'the map');
   assert.deepStrictEqual(await findings(page), [], 'Game running');
+}));
+
+const caption = (page) => page.evaluate(() => document.querySelector('#map-picture figcaption').textContent);
+const waitForCaption = (page, text) => waitInPage(page,
+  (t) => document.querySelector('#map-picture figcaption').textContent.startsWith(t), text, `a caption starting "${text}"`);
+const chooseItem = (page, words) => page.evaluate((w) => [...document.querySelectorAll('#choices button')]
+  .find((button) => button.textContent.startsWith(w))?.click(), words);
+const castleOpen = (page, letter) => waitInPage(page,
+  (l) => Boolean(document.querySelector(`#map-picture .castle.open[data-castle="${l}"]`)), letter, `castle ${letter} open`);
+
+test('the picture as a learner uses it: the way walked, menus and castles by clicks, a double click, the search, both routes, legible, every checker rule, cleared at the end', () => inNewContext(async (context) => {
+  const { page, problems } = await open(context);
+  await (await page.$('#upload')).uploadFile(scratchFile('map.txt', '4 4\nA 0\nB 5\nC 5\nP 9\n0 1 10\n0 2 10\n1 3 10\n2 3 10\n'));
+  await waitInPage(page, () => document.getElementById('status').textContent.includes('map.txt is loaded'), null, 'the map loaded');
+  await start(page, 'Game');
+  await waitInPage(page, () => document.querySelectorAll('#choices button').length === 3, null, 'the menu as buttons');
+  await chooseItem(page, '1.开始游戏');
+  await castleOpen(page, 'C');
+  await page.click('#map-picture .castle[data-castle="C"]');
+  await waitForCaption(page, '勇士在城堡C');
+  assert.match(await focused(page), /xterm-helper-textarea/, 'the focus after a click');
+  await castleOpen(page, 'P');
+  await page.click('#map-picture .castle[data-castle="P"]', { count: 2 });
+  await waitForCaption(page, '胜利！');
+  assert.strictEqual(await page.evaluate(() => document.querySelector('#map-picture .map-detail').textContent), '走过的路：A → C → P。');
+  await new Promise((resolve) => { setTimeout(resolve, 300); });
+  assert.ok(!(await screen(page)).includes('不可以停下不走'), 'a double click moved twice');
+  await chooseItem(page, '继续');
+  await chooseItem(page, '2.最优路线');
+  await chooseItem(page, '1.生命值最高');
+  await waitForCaption(page, '生命值最高的路线');
+  await page.evaluate(() => {
+    const steps = document.querySelector('#map-picture .map-steps input');
+    steps.value = '1';
+    steps.dispatchEvent(new Event('input'));
+  });
+  assert.strictEqual(await page.evaluate(() => document.querySelector('#map-picture .map-steps output').textContent),
+    '第 1/5 步。取出（0，城堡A）：城堡A定为 0。试过：城堡B 10（新候选）、城堡C 10（新候选）。候选：城堡B 10、城堡C 10。');
+  assert.deepStrictEqual(await crowding(page), [], 'the search part way');
+  assert.deepStrictEqual(await findings(page, { everyRule: true }), [], 'the search part way');
+  await page.click('#map-picture .map-both button');
+  await waitForCaption(page, '两条路线对照');
+  assert.deepStrictEqual(await crowding(page), [], 'both routes');
+  assert.deepStrictEqual(await findings(page, { everyRule: true }), [], 'both routes');
+  await page.click('#stop');
+  await ended(page, 129);
+  assert.ok(!(await caption(page)).includes('可去'));
+  assert.deepStrictEqual(problems, []);
 }));
 
 test('a second tab takes the folder over; the first stops and says why', () => inNewContext(async (context) => {

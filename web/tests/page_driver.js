@@ -150,7 +150,52 @@ function scratchFile(name, bytes) {
   return file;
 }
 
+// What makes the picture hard to read, as the screen shows it now: a word
+// over another or over a castle, a word cut off at the picture's edge, a
+// road through a castle that is not one of its ends.
+function crowding(page) {
+  return page.evaluate(() => {
+    const figure = document.getElementById('map-picture');
+    const frame = figure.querySelector('.map-canvas').getBoundingClientRect();
+    const castles = [...figure.querySelectorAll('.castle')].map((castle) => {
+      const box = castle.getBoundingClientRect();
+      return { name: castle.dataset.castle, x: box.x + box.width / 2, y: box.y + box.height / 2, r: box.width / 2 };
+    });
+    const words = [...figure.querySelectorAll('.map-marks > .danger, .map-marks > .note')]
+      .map((word) => ({ text: word.textContent || word.dataset.danger, box: word.getBoundingClientRect() }))
+      .filter((word) => word.box.width > 0);
+    const problems = [];
+    const overlap = (a, b) => a.x < b.right - 1 && b.x < a.right - 1 && a.y < b.bottom - 1 && b.y < a.bottom - 1;
+    const onCastle = (box, c) => Math.hypot(c.x - Math.max(box.x, Math.min(c.x, box.right)),
+      c.y - Math.max(box.y, Math.min(c.y, box.bottom))) < c.r - 1;
+    words.forEach((word, i) => {
+      for (const other of words.slice(i + 1)) if (overlap(word.box, other.box)) problems.push(`"${word.text}" over "${other.text}"`);
+      for (const c of castles) if (onCastle(word.box, c)) problems.push(`"${word.text}" over castle ${c.name}`);
+      const { box } = word;
+      if (box.x < frame.x - 1 || box.y < frame.y - 1 || box.right > frame.right + 1 || box.bottom > frame.bottom + 1) {
+        problems.push(`"${word.text}" cut off`);
+      }
+    });
+    const at = new Map(castles.map((c) => [c.name, c]));
+    for (const road of figure.querySelectorAll('.road')) {
+      const [, from, to] = /^城堡(.) 与 城堡(.) /u.exec(road.getAttribute('aria-label'));
+      const a = at.get(from);
+      const b = at.get(to);
+      if (a === b) continue;
+      for (const c of castles) {
+        if (c === a || c === b) continue;
+        const dx = b.x - a.x;
+        const dy = b.y - a.y;
+        const t = Math.max(0, Math.min(1, ((c.x - a.x) * dx + (c.y - a.y) * dy) / (dx * dx + dy * dy)));
+        if (Math.hypot(c.x - (a.x + t * dx), c.y - (a.y + t * dy)) < c.r) problems.push(`${from}–${to} through castle ${c.name}`);
+      }
+    }
+    return problems;
+  });
+}
+
+
 module.exports = {
   site, launch, launchFirefox, close, address: () => address, screen, waitForScreen, waitInPage, screenReadersCaughtUp,
-  compose, typeLine, open, start, ended, download, scratchFile,
+  compose, typeLine, open, start, ended, download, scratchFile, crowding,
 };

@@ -15,7 +15,7 @@ const { chromium } = require('playwright-core');
 const { AxeBuilder } = require('@axe-core/playwright');
 const axe = require('axe-core');
 const { launch, close, address, screen, waitForScreen, waitInPage, screenReadersCaughtUp, typeLine, open, start, ended,
-  scratchFile } = require('./page_driver');
+  scratchFile, crowding } = require('./page_driver');
 
 let browser;
 test.before(async () => { browser = await launch(); });
@@ -129,6 +129,9 @@ test('a click or Enter on a castle leaves the focus where typing goes on; a doub
   await page.keyboard.type('f');
   await page.keyboard.press('Enter');
   await waitForScreen(page, '当前在城堡 F');
+  const frame = await page.locator('#map-picture .map-canvas').boundingBox();
+  await page.mouse.click(frame.x + 3, frame.y + 3);  // beside every castle, as a castle that just moved leaves a click
+  assert.match(await page.evaluate(() => document.activeElement.className), /xterm-helper-textarea/, 'a click beside a castle');
   await page.waitForSelector('#map-picture .castle.open[data-castle="P"]');
   await castle(page, 'P').dblclick();
   await waitForCaption(page, '胜利！');
@@ -136,6 +139,7 @@ test('a click or Enter on a castle leaves the focus where typing goes on; a doub
   const shown = await screen(page);
   assert.strictEqual(count(shown, '不可以停下不走'), 0, 'a second move typed');
   assert.strictEqual(count(shown, '请按任意键继续'), 1);
+  await choice(page, '继续').waitFor();  // the program waits for its key
   await page.keyboard.press('x');  // the pause, ended by the keyboard after a click
   await waitForScreen(page, '请选择：');
   await typeLine(page, '1');
@@ -181,50 +185,6 @@ test('the search replayed as the program ran it: the settled, the frontier, the 
   }
   await context.close();
 });
-
-// What makes the picture hard to read, as the screen shows it now: a word
-// over another or over a castle, a word cut off at the picture's edge, a
-// road through a castle that is not one of its ends.
-function crowding(page) {
-  return page.evaluate(() => {
-    const figure = document.getElementById('map-picture');
-    const frame = figure.querySelector('.map-canvas').getBoundingClientRect();
-    const castles = [...figure.querySelectorAll('.castle')].map((castle) => {
-      const box = castle.getBoundingClientRect();
-      return { name: castle.dataset.castle, x: box.x + box.width / 2, y: box.y + box.height / 2, r: box.width / 2 };
-    });
-    const words = [...figure.querySelectorAll('.map-marks > .danger, .map-marks > .note')]
-      .map((word) => ({ text: word.textContent || word.dataset.danger, box: word.getBoundingClientRect() }))
-      .filter((word) => word.box.width > 0);
-    const problems = [];
-    const overlap = (a, b) => a.x < b.right - 1 && b.x < a.right - 1 && a.y < b.bottom - 1 && b.y < a.bottom - 1;
-    const onCastle = (box, c) => Math.hypot(c.x - Math.max(box.x, Math.min(c.x, box.right)),
-      c.y - Math.max(box.y, Math.min(c.y, box.bottom))) < c.r - 1;
-    words.forEach((word, i) => {
-      for (const other of words.slice(i + 1)) if (overlap(word.box, other.box)) problems.push(`"${word.text}" over "${other.text}"`);
-      for (const c of castles) if (onCastle(word.box, c)) problems.push(`"${word.text}" over castle ${c.name}`);
-      const { box } = word;
-      if (box.x < frame.x - 1 || box.y < frame.y - 1 || box.right > frame.right + 1 || box.bottom > frame.bottom + 1) {
-        problems.push(`"${word.text}" cut off`);
-      }
-    });
-    const at = new Map(castles.map((c) => [c.name, c]));
-    for (const road of figure.querySelectorAll('.road')) {
-      const [, from, to] = /^城堡(.) 与 城堡(.) /u.exec(road.getAttribute('aria-label'));
-      const a = at.get(from);
-      const b = at.get(to);
-      if (a === b) continue;
-      for (const c of castles) {
-        if (c === a || c === b) continue;
-        const dx = b.x - a.x;
-        const dy = b.y - a.y;
-        const t = Math.max(0, Math.min(1, ((c.x - a.x) * dx + (c.y - a.y) * dy) / (dx * dx + dy * dy)));
-        if (Math.hypot(c.x - (a.x + t * dx), c.y - (a.y + t * dy)) < c.r) problems.push(`${from}–${to} through castle ${c.name}`);
-      }
-    }
-    return problems;
-  });
-}
 
 test('legible on the sample map, at a desktop\'s size and a phone\'s, in every state and every step of the search', async () => {
   for (const size of [{ viewport: { width: 1280, height: 800 } }, phone]) {
