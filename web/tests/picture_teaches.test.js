@@ -223,6 +223,32 @@ test('legible on the sample map, at a desktop\'s size and a phone\'s, in every s
   }
 });
 
+test('on a desktop the picture is big enough to read, and its legend names marks that differ in more than a shade', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const { page } = await open(context);
+  await start(page, 'Game');
+  await page.waitForSelector('#map-picture:not([hidden]) .castle');
+  const sizes = await page.evaluate(() => {
+    const px = (selector, property) => Math.min(...[...document.querySelectorAll(selector)]
+      .map((made) => parseFloat(getComputedStyle(made)[property])));
+    return { castle: px('#map-picture .castle', 'width'), letter: px('#map-picture .castle .letter', 'fontSize'),
+      danger: px('#map-picture .danger', 'fontSize'), wealth: px('#map-picture .castle .wealth', 'fontSize') };
+  });
+  assert.ok(sizes.castle >= 36 && sizes.letter >= 16 && sizes.danger >= 12 && sizes.wealth >= 11, JSON.stringify(sizes));
+  const patterns = await page.evaluate(() => {
+    const pattern = (selector) => {
+      const made = document.querySelector(`.map-legend ${selector}`);
+      const style = getComputedStyle(made);
+      return made.tagName === 'SPAN' ? `${style.borderTopStyle} ${style.backgroundColor}` : `${style.strokeDasharray} ${style.strokeWidth}`;
+    };
+    return ['.road-sample.open line', '.road-sample.tree line', '.road-sample.tried line', '.trail-sample:not(.walk)',
+      '.trail-sample.walk', '.swatch.here', '.swatch.open', '.swatch.frontier', '.swatch.lit'].map(pattern);
+  });
+  assert.strictEqual(new Set(patterns.slice(0, 5)).size, 5, `roads and trails alike: ${patterns}`);
+  assert.strictEqual(new Set(patterns.slice(5)).size, 4, `castles alike: ${patterns}`);
+  await context.close();
+});
+
 test('a map of 26 castles and 100 roads stays legible', async () => {
   const letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ';
   const roads = [];
