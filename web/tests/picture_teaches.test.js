@@ -33,6 +33,16 @@ async function waitForCaption(page, start) {
     `a caption starting "${start}"`);
 }
 
+// Game stopped and started again, at its least-danger answer.
+async function anewAtTheLeastDanger(page) {
+  await page.click('#stop');
+  await ended(page, 129);
+  await start(page, 'Game');
+  await typeLine(page, '2');
+  await typeLine(page, '1');
+  await waitForCaption(page, '生命值最高的路线');
+}
+
 async function withMap(context, map) {
   const { page, problems } = await open(context);
   await page.setInputFiles('#upload', scratchFile('map.txt', map));
@@ -200,12 +210,7 @@ test('legible on the sample map, at a desktop\'s size and a phone\'s, in every s
       await legible(`a game, before ${letter}`);
       await typeLine(page, letter);
     }
-    await page.click('#stop');
-    await ended(page, 129);
-    await start(page, 'Game');
-    await typeLine(page, '2');
-    await typeLine(page, '1');
-    await waitForCaption(page, '生命值最高的路线');
+    await anewAtTheLeastDanger(page);
     const steps = page.locator('#map-picture .map-steps input');
     for (let step = 0; step <= Number(await steps.getAttribute('max')); ++step) {
       await steps.fill(String(step));
@@ -337,12 +342,7 @@ test('every rule of the accessibility checker, experimental ones too: nothing se
   assert.deepStrictEqual(await serious(page), [], 'a game');
   await castle(page, 'B').click();
   await waitForCaption(page, '勇士在城堡B');
-  await page.click('#stop');
-  await ended(page, 129);
-  await start(page, 'Game');
-  await typeLine(page, '2');
-  await typeLine(page, '1');
-  await waitForCaption(page, '生命值最高的路线');
+  await anewAtTheLeastDanger(page);
   await page.locator('#map-picture .map-steps input').fill('4');
   assert.deepStrictEqual(await serious(page), [], 'the search, part way');
   await page.focus('.xterm-helper-textarea');
