@@ -64,8 +64,8 @@ void tellMap(const Graph& graph) {
                          number(e.danger) + "]";
             }
         }
-        return event("map", "\"castles\":" + castles + "],\"roads\":" + roads + "],\"start\":" +
-                                quoted(startCastle) + ",\"goal\":" + quoted(goalCastle));
+        return event("map", "\"castles\":" + castles + "],\"roads\":" + roads + "],\"start\":" + quoted(startCastle) +
+                                ",\"goal\":" + quoted(goalCastle));
     });
 }
 
