@@ -10,6 +10,7 @@ export const radius = 24;  // a 48 px target where the picture is not scaled dow
 // they are left to the roads' names.
 export const labelledRoads = 200;
 const slice = 40;  // ms of layout at a time: the page answers in between
+const firstSlice = 15;  // ms before the map is first shown, still settling
 
 // A road passes no castle but its two ends, nor so near one that it seems
 // to: a castle too near a road that is not its own is moved off it, as
@@ -73,9 +74,12 @@ function keepOffRoads(nodes, links) {
 }
 
 // Where each castle of map stands; resolves unless stillWanted() turns
-// false meanwhile. The same map gives the same places at every load, as
-// d3-force starts from fixed places and draws its jiggle from a fixed seed.
-export async function layOut(map, stillWanted) {
+// false meanwhile. Where that takes more than a first short slice,
+// settling(places) is told where they stand then, so that the map shows at
+// once and settles in view. The same map gives the same places at every
+// load, as d3-force starts from fixed places and draws its jiggle from a
+// fixed seed.
+export async function layOut(map, stillWanted, settling = () => {}) {
   const nodes = map.castles.map(({ name }) => ({ name }));
   const links = map.roads.filter((road) => road.from !== road.to).map((road) => ({ source: road.from, target: road.to }));
   // Half d3-force's usual 300 steps, which settle a map as well once its
@@ -91,17 +95,20 @@ export async function layOut(map, stillWanted) {
     .force('y', forceY().strength(0.1))
     .alphaDecay(1 - 0.001 ** (1 / ticks))
     .stop();
+  const places = () => new Map(nodes.map((node) => [node.name, { x: node.x, y: node.y }]));
   for (let done = 0; done < ticks;) {
     const began = performance.now();
-    while (done < ticks && performance.now() - began < slice) {
+    const length = done === 0 ? firstSlice : slice;
+    while (done < ticks && performance.now() - began < length) {
       simulation.tick();
       ++done;
     }
+    if (done < ticks && length === firstSlice) settling(places());
     if (done < ticks) await new Promise((resolve) => setTimeout(resolve));
     if (!stillWanted()) return null;
   }
   if (links.length <= labelledRoads) keepOffRoads(nodes, links);
-  return new Map(nodes.map((node) => [node.name, { x: node.x, y: node.y }]));
+  return places();
 }
 
 

@@ -111,6 +111,7 @@ export class MapPicture {
     this.stopReplay();
     ++this.asked;
     this.figure.hidden = true;
+    delete this.figure.dataset.settled;
     this.offerChoices();
   }
 
@@ -175,12 +176,20 @@ export class MapPicture {
       return;
     }
     const from = this.fedAt;
-    const places = await layOut(map, () => asked === this.asked);
-    if (!places) return;
-    this.draw(map, places);
-    this.mark();
-    // From the map's last line to the frame that shows it: the benchmark's figure.
-    requestAnimationFrame(() => performance.measure('map drawn', { start: from }));
+    let first = true;
+    const show = (places, settled) => {
+      // A castle with the focus in the settling picture has it in the settled one.
+      const focused = this.marks.contains(document.activeElement) ? document.activeElement.dataset.castle : null;
+      this.draw(map, places);
+      this.mark();
+      if (focused) this.castles.get(focused)?.group.focus();
+      this.figure.dataset.settled = String(settled);
+      // From the map's telling to the first frame that shows it: the benchmark's figure.
+      if (first) requestAnimationFrame(() => performance.measure('map drawn', { start: from }));
+      first = false;
+    };
+    const places = await layOut(map, () => asked === this.asked, (settling) => show(settling, false));
+    if (places) show(places, true);
   }
 
   // Roads in SVG under the castles and every word, which are the page's own

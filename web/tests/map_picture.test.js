@@ -33,6 +33,7 @@ function picture(page) {
     });
     return {
       hidden: figure.hidden,
+      settled: figure.dataset.settled === 'true',
       caption: figure.querySelector('figcaption').textContent,
       detail: figure.querySelector('.map-detail').textContent,
       end: figure.dataset.end,
@@ -76,10 +77,11 @@ function roadsBetween(count, most = Infinity) {
 const castle = (page, letter) => page.locator('#map-picture .castle', { has: page.locator(`.letter:text-is("${letter}")`) });
 const here = async (page) => (await picture(page)).castles.find((c) => c.current === 'location')?.name ?? null;
 
+// Until the picture, settled (or none drawn), passes check.
 async function waitForPicture(page, check, what) {
   const deadline = Date.now() + 30000;
   let shown;
-  while (!check(shown = await picture(page))) {
+  while (!((shown = await picture(page)).settled || shown.hidden) || !check(shown)) {
     if (Date.now() > deadline) assert.fail(`the picture never showed ${what}:\n${JSON.stringify(shown, null, 1)}`);
     await page.waitForTimeout(30);
   }

@@ -153,7 +153,8 @@ function scratchFile(name, bytes) {
 // What makes the picture hard to read, as the screen shows it now: a word
 // over another or over a castle, a word cut off at the picture's edge, a
 // road through a castle that is not one of its ends.
-function crowding(page) {
+async function crowding(page) {
+  await waitInPage(page, () => document.getElementById('map-picture').dataset.settled === 'true', null, 'the picture settled');
   return page.evaluate(() => {
     const figure = document.getElementById('map-picture');
     const frame = figure.querySelector('.map-canvas').getBoundingClientRect();
