@@ -84,17 +84,13 @@ void tellGameStart(const Warrior& warrior) {
 void tellAskCastle(const Graph& graph, const Warrior& warrior, const std::string& open) {
     platform::tellPage([&] {
         return event("ask", warriorFields(warrior) + ",\"open\":" + list(open, [&](char to) {
-                                return "[" + quoted(to) + "," + number(graph.getDanger(warrior.position, to)) + "," +
-                                       number(graph.getWealth(to)) + "]";
+                                return "[" + quoted(to) + "," + number(graph.getDanger(warrior.position, to)) + "]";
                             }));
     });
 }
 
-void tellMove(char from, int danger, int castleWealth, const Warrior& warrior) {
-    platform::tellPage([&] {
-        return event("move", "\"from\":" + quoted(from) + ",\"danger\":" + number(danger) +
-                                 ",\"gained\":" + number(castleWealth) + "," + warriorFields(warrior));
-    });
+void tellMove(const Warrior& warrior) {
+    platform::tellPage([&] { return event("move", warriorFields(warrior)); });
 }
 
 void tellGameEnd(const char* how) {
@@ -118,14 +114,13 @@ std::string searchJson(const Search& search) {
         return "{\"castle\":" + quoted(castle.castle) + ",\"total\":" + number(castle.total) +
                ",\"hp\":" + number(startHp - castle.total) + ",\"path\":" + quoted(castle.path) + "}";
     });
-    return "{\"hp\":" + number(startHp) + ",\"steps\":" + steps + ",\"castles\":" + castles + "}";
+    return "{\"steps\":" + steps + ",\"castles\":" + castles + "}";
 }
 
 std::string walkJson(const Walk& walk) {
     const std::string steps = list(walk.steps, [](const WalkStep& step) {
         return "{\"to\":" + quoted(step.to) + ",\"danger\":" + (step.road ? number(step.danger) : "null") +
-               ",\"spent\":" + number(step.spent) + ",\"hp\":" + number(step.hp) +
-               ",\"wealth\":" + number(step.wealth) + "}";
+               ",\"spent\":" + number(step.spent) + ",\"hp\":" + number(step.hp) + "}";
     });
     return "{\"start\":" + quoted(startCastle) + ",\"hp\":" + number(startHp) + ",\"steps\":" + steps +
            ",\"total\":" + number(walk.total) + ",\"reachesO\":" + (walk.reachesO ? "true" : "false") +

@@ -47,10 +47,10 @@ void tellMenu(const std::vector<MenuItem>& items);
 // A game starts with the warrior as he is.
 void tellGameStart(const Warrior& warrior);
 // The game waits for a castle: those a move may go to, each with its road's
-// danger and its wealth.
+// danger.
 void tellAskCastle(const Graph& graph, const Warrior& warrior, const std::string& open);
-// A move made, and the warrior after it.
-void tellMove(char from, int danger, int castleWealth, const Warrior& warrior);
+// A move made: the warrior after it.
+void tellMove(const Warrior& warrior);
 // The game over: "won", "lost" or "stuck".
 void tellGameEnd(const char* how);
 // The least-danger search: every step of it and each castle's answer.
@@ -60,14 +60,13 @@ struct Search {
 };
 
 // The greedy walk: each castle entered with the road's danger (none where
-// there is no road), the danger and wealth gathered so far and the HP left.
+// there is no road), the danger gathered so far and the HP left.
 struct WalkStep {
     char to;
     bool road;
     int danger;
     long long spent;
     long long hp;
-    long long wealth;
 };
 struct Walk {
     std::vector<WalkStep> steps;

@@ -88,9 +88,8 @@ void GameMenu::play(Graph graph) {
         }
         const auto des = askDestination(graph, warrior);
         if (!des) return;
-        const int danger = graph.getDanger(position, *des), castleWealth = graph.getWealth(*des);
-        warrior.moveTo(*des, danger, castleWealth);
-        tellMove(position, danger, castleWealth, warrior);
+        warrior.moveTo(*des, graph.getDanger(position, *des), graph.getWealth(*des));
+        tellMove(warrior);
         warrior.printStatus();
     }
     endGame(warrior);

@@ -106,9 +106,7 @@ void Graph::searchBestHp(char start) {
 }
 
 // The walk is determined by the castle it stands on, so standing again
-// where it stood before would repeat forever. Each step has the danger of
-// its road and the HP a warrior would have left, which the walk itself
-// never looks at.
+// where it stood before would repeat forever.
 Walk greedyWalk(Graph& graph) {
     Walk walk;
     char cur_pos = startCastle;
@@ -117,7 +115,7 @@ Walk greedyWalk(Graph& graph) {
         const bool road = graph.hasEdge(cur_pos, to);
         const int danger = road ? graph.getDanger(cur_pos, to) : 0;
         walker.moveTo(to, danger, 0);
-        walk.steps.push_back({to, road, danger, startHp - walker.hp, walker.hp, walk.total});
+        walk.steps.push_back({to, road, danger, startHp - walker.hp, walker.hp});
         // As in a game: HP at 0 or below loses, but at the goal the game is won.
         if (!walk.diesAt && walker.isDead() && !walker.hasWon()) walk.diesAt = to;
     };

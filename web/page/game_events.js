@@ -7,10 +7,9 @@
 
 const letters = (path) => [...path];
 
-function bestHpAnswer({ hp, steps, castles }) {
+function bestHpAnswer({ steps, castles }) {
   return {
     kind: 'bestHp',
-    hp,
     steps,
     castles: castles.map(({ castle, total, hp: left, path }) => (path === undefined
       ? { name: castle, total: null, hp: null, path: null }
@@ -38,7 +37,7 @@ const handlers = {
   ask: (state, { at, hp, wealth, open }) => ({
     ...state,
     awaitingMove: true,
-    play: { ...state.play, at, hp, wealth, open: open.map(([to, danger, gained]) => ({ to, danger, wealth: gained })) },
+    play: { ...state.play, at, hp, wealth, open: open.map(([to, danger]) => ({ to, danger })) },
   }),
   move: (state, { at, hp, wealth }) => ({
     ...state, play: { ...state.play, way: [...state.play.way, at], at, hp, wealth, open: [] },

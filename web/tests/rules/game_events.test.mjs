@@ -15,7 +15,7 @@ function after(...events) {
 const map = { event: 'map', castles: [['A', 0], ['B', 5], ['C', 5], ['P', 9]], roads: [['A', 'B', 10], ['A', 'C', 10]] };
 const menu = { event: 'menu', items: [['1', '开始游戏'], ['0', '离开游戏']] };
 const game = { event: 'game', at: 'A', hp: 100, wealth: 0 };
-const ask = { event: 'ask', at: 'A', hp: 100, wealth: 0, open: [['B', 10, 5], ['C', 10, 5]] };
+const ask = { event: 'ask', at: 'A', hp: 100, wealth: 0, open: [['B', 10], ['C', 10]] };
 
 test('a game as told: the way is the moves made, whatever they cost; a question answered is no longer offered', () => {
   const cases = [
@@ -28,12 +28,12 @@ test('a game as told: the way is the moves made, whatever they cost; a question 
       assert.strictEqual(s.awaitingMove, true);
       assert.deepStrictEqual(s.play.open.map((road) => road.to), ['B', 'C']);
     }],
-    ['a move of equal cost to the higher letter', [map, game, ask, { event: 'move', from: 'A', danger: 10, gained: 5, at: 'C', hp: 90, wealth: 5 }],
+    ['a move of equal cost to the higher letter', [map, game, ask, { event: 'move', at: 'C', hp: 90, wealth: 5 }],
       (s) => {
         assert.deepStrictEqual(s.play.way, ['A', 'C']);
         assert.strictEqual(s.awaitingMove, false);
       }],
-    ['a win', [map, game, { event: 'move', from: 'A', danger: 120, gained: 9, at: 'P', hp: -20, wealth: 9 }, { event: 'end', how: 'won' }],
+    ['a win', [map, game, { event: 'move', at: 'P', hp: -20, wealth: 9 }, { event: 'end', how: 'won' }],
       (s) => assert.deepStrictEqual([s.play.end, s.play.at, s.play.hp], ['won', 'P', -20])],
     ['the map again ends what was shown', [map, game, ask, map], (s) => assert.strictEqual(s.play, null)],
   ];
