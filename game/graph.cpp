@@ -35,6 +35,9 @@ int Graph::getWealth(char c) const {
     return index >= 0 && index < static_cast<int>(wealth.size()) ? wealth[index] : 0;
 }
 
+// A graph grown past the table by lookups shows 0 rather than read beyond it.
+int Graph::shownWealth(std::size_t k) const { return k < wealth.size() ? wealth[k] : 0; }
+
 int Graph::getDanger(char u, char v) const {
     if (!hasVertex(u) || !hasVertex(v)) return -1;
     const auto& roads = adjacency.at(u);
@@ -47,9 +50,7 @@ int Graph::getVertexNum() const { return static_cast<int>(adjacency.size()); }
 void Graph::printGraph() const {
     std::size_t k = 0;
     for (const auto& [c, roads] : adjacency) {
-        // A graph grown past the table by lookups shows 0 rather than read beyond it.
-        const int castleWealth = k < wealth.size() ? wealth[k] : 0;
-        std::cout << "城堡" << c << "(" << castleWealth << "): ";
+        std::cout << "城堡" << c << "(" << shownWealth(k) << "): ";
         for (const Edge& e : roads) std::cout << "[->城堡" << e.to << " 危险值: " << e.danger << "]";
         std::cout << std::endl;
         ++k;

@@ -44,6 +44,9 @@ public:
     std::vector<char> getVertices() const;
     // 0 for a character outside the table.
     int getWealth(char c) const;
+    // The wealth the whole map shows for the castle in place k of letter
+    // order: the table's entry k, 0 past the table.
+    int shownWealth(std::size_t k) const;
     // -1 when there is no such road.
     int getDanger(char u, char v) const;
     int getVertexNum() const;

@@ -56,8 +56,8 @@ void tellMap(const Graph& graph) {
         std::string castles = "[", roads = "[";
         std::size_t k = 0;
         for (const auto& [c, edges] : graph.adjacency) {
-            const int shown = k < graph.wealth.size() ? graph.wealth[k] : 0;  // as printGraph shows it
-            castles += (k++ ? "," : "") + std::string("[") + quoted(c) + "," + number(shown) + "]";
+            castles += (k ? "," : "") + std::string("[") + quoted(c) + "," + number(graph.shownWealth(k)) + "]";
+            ++k;
             for (const Edge& e : edges) {
                 if (e.to < c) continue;  // listed from the other end
                 roads += (roads.size() > 1 ? "," : "") + std::string("[") + quoted(c) + "," + quoted(e.to) + "," +
