@@ -8,7 +8,7 @@ import { forceCollide, forceLink, forceManyBody, forceSimulation, forceX, forceY
 export const radius = 24;  // a 48 px target where the picture is not scaled down
 // Beyond this many roads their dangers are too many to read on the picture:
 // they are left to the roads' names.
-export const labelledRoads = 200;
+const labelledRoads = 200;
 const slice = 40;  // ms of layout at a time: the page answers in between
 const firstSlice = 15;  // ms before the map is first shown, still settling
 
@@ -23,7 +23,7 @@ function nearest(node, a, b) {
   const t = ((node.x - a.x) * dx + (node.y - a.y) * dy) / (dx * dx + dy * dy);
   return { t, x: a.x + t * dx, y: a.y + t * dy };
 }
-export function roadsTooNear(nodes, links) {
+function roadsTooNear(nodes, links) {
   const found = [];
   for (const { source: a, target: b } of links) {
     if (a.x === b.x && a.y === b.y) continue;
