@@ -1,15 +1,14 @@
 #include "accounts.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "catalogue.h"
+#include "exports.h"
 #include "files.h"
 #include "input.h"
 #include "terminal.h"
@@ -43,14 +42,6 @@ struct AccountFile {
 // have saved since: see saveAccounts.
 std::optional<AccountFile> listOnFile;
 
-// Every use of the shared stream starts from a fresh stream's state, whatever
-// an earlier use left behind.
-void openForReading(std::fstream& file, const char* name) {
-    file.clear();
-    file.copyfmt(std::fstream());
-    file.open(name, std::ios::in | std::ios::binary);
-}
-
 // The longest name the list reader takes, in GBK bytes as the program holds
 // it. ID.txt is read to listReadLimit bytes: five such names in the widest
 // encoding a list is saved in (UTF-16 takes a GBK byte to two), with the
@@ -65,21 +56,6 @@ struct ListRead {
     std::optional<AccountFile> list;
     std::string unreadable;
 };
-
-// At most listReadLimit + 1 bytes of ID.txt, opened in the shared stream;
-// the system's reason when it could not be opened or read.
-ListRead readListBytes(std::string& bytes) {
-    auto& file = catalogue.dataFile;
-    openForReading(file, accountFile);
-    if (!file.is_open()) return {std::nullopt, std::strerror(errno)};
-    bytes.assign(listReadLimit + 1, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    const bool read = !file.bad();
-    const int error = errno;
-    file.close();
-    return {std::nullopt, read ? "" : std::strerror(error)};
-}
 
 // The list in bytes, as a read of at most listReadLimit + 1 of them finds
 // it: nothing where a name is too long, or runs into the end of a read that
@@ -101,14 +77,13 @@ std::optional<AccountFile> readFrom(std::string_view bytes) {
     return list;
 }
 
-// ID.txt's list, looked at first (a folder opens as a file in some C++
-// libraries, libc++ among them, and a FIFO's open may wait).
+// ID.txt's list, at most listReadLimit + 1 of its bytes read in one go, so
+// that a FIFO that never ends, or a list gone between a look and the read,
+// is told as such.
 ListRead readList() {
-    const platform::FileLook look = platform::fileState(accountFile);
-    if (look.state != platform::FileState::readable) return {std::nullopt, look.reason};
-    std::string bytes;
-    if (ListRead failed = readListBytes(bytes); !failed.unreadable.empty()) return failed;
-    ListRead read{readFrom(bytes), ""};
+    const platform::FileRead file = platform::readFile(accountFile, listReadLimit + 1);
+    if (file.state != platform::FileState::readable) return {std::nullopt, file.reason};
+    ListRead read{readFrom(file.bytes), ""};
     if (!read.list) read.unreadable = "有超过" + std::to_string(longestName) + "字节的名字";
     return read;
 }
@@ -133,19 +108,62 @@ void listAccounts() {
     std::_Exit(3);
 }
 
-// A new ID as typed; one longer than the list reader takes is refused, and
-// asked for again, before anything is saved.
-std::string askAccountId(const char* prompt) {
+// The list as a file holds it: one slot a line, in its encoding.
+std::string listBytes(const AccountFile& list) {
+    return platform::fileOfLines({list.written.begin(), list.written.end()}, list.encoding);
+}
+
+// The slots as a list in the encoding of basis, the list they were merged
+// into: a slot that still holds basis's word keeps the bytes it had there.
+AccountFile inEncodingOf(const Slots& slots, const AccountFile& basis) {
+    AccountFile list{slots, basis.encoding, {}};
+    for (int slot = 0; slot < accountSlots; ++slot)
+        list.written[slot] = slots[slot] == basis.words[slot] ? basis.written[slot]
+                                                              : platform::encodedFromGbk(slots[slot], basis.encoding);
+    return list;
+}
+
+// The names in the slots, in order, the empty ones left out, as a read
+// finds them.
+std::vector<std::string> namesIn(const Slots& slots) {
+    std::vector<std::string> names;
+    for (const auto& name : slots)
+        if (!name.empty()) names.push_back(name);
+    return names;
+}
+
+// Whether the list in bytes reads back as the slots: a name saved in one
+// encoding could make the whole list read as another.
+bool readsBackAs(const std::optional<AccountFile>& readBack, const Slots& slots) {
+    return readBack && namesIn(readBack->words) == namesIn(slots);
+}
+
+// Whether the list, with id in slot, would read back as typed.
+bool keptInList(std::optional<int> slot, const std::string& id) {
+    if (!listOnFile || !slot) return true;  // no name of the user's is saved
+    Slots slots = catalogue.AccountList;
+    slots[*slot - 1] = id;
+    return readsBackAs(readFrom(listBytes(inEncodingOf(slots, *listOnFile))), slots);
+}
+
+// A new ID for slot as typed; one longer than the list reader takes, or one
+// the list would read back otherwise, is refused, and asked for again,
+// before anything is saved.
+std::string askAccountId(const char* prompt, std::optional<int> slot) {
     for (;;) {
         std::cout << prompt;
         std::string id = readWord();
-        if (id.size() <= longestName) return id;
-        std::cerr << "ID过长（最多" << longestName << "字节），请重新输入。" << std::endl;
+        if (id.size() > longestName)
+            std::cerr << "ID过长（最多" << longestName << "字节），请重新输入。" << std::endl;
+        else if (!keptInList(slot, id))
+            std::cerr << "该ID存入ID.txt后无法按原样读回，请重新输入。" << std::endl;
+        else
+            return id;
     }
 }
 
 void createAccount() {
-    catalogue.currentUser = askAccountId("请输入新账户的ID：");
+    catalogue.currentUser = askAccountId("请输入新账户的ID：", accountSlots);
     catalogue.AccountList[accountSlots - 1] = catalogue.currentUser;
     catalogue.loginSlot = accountSlots;
     saveAccounts();
@@ -208,21 +226,6 @@ Failure unsaved(std::string reason) { return {"未检测到账户列表文件ID.
 // A list that is there but cannot be read is never overwritten.
 Failure unreadable(const std::string& reason) { return unsaved("ID.txt无法读取（" + reason + "），不会覆盖它"); }
 
-// The list as a file holds it: one slot a line, in its encoding.
-std::string listBytes(const AccountFile& list) {
-    return platform::fileOfLines({list.written.begin(), list.written.end()}, list.encoding);
-}
-
-// The slots as a list in the encoding of basis, the list they were merged
-// into: a slot that still holds basis's word keeps the bytes it had there.
-AccountFile inEncodingOf(const Slots& slots, const AccountFile& basis) {
-    AccountFile list{slots, basis.encoding, {}};
-    for (int slot = 0; slot < accountSlots; ++slot)
-        list.written[slot] = slots[slot] == basis.words[slot] ? basis.written[slot]
-                                                              : platform::encodedFromGbk(slots[slot], basis.encoding);
-    return list;
-}
-
 // The default account has no slot: its save makes ID.txt where there is none
 // and leaves one that appeared at any moment of the save as it is. A link to
 // nothing is made through, as the shell's "> ID.txt" would.
@@ -232,6 +235,7 @@ std::optional<Failure> createEmptyList() {
     const bool none = platform::fileState(accountFile).state == platform::FileState::missing;
     if (made.kind == platform::Status::Kind::exists && none)
         made = platform::replaceFile(accountFile, listBytes(empty));
+    sayIfUnconfirmed(accountFile, made);
     if (made || !none) return std::nullopt;
     return unsaved(made.reason);
 }
@@ -288,11 +292,13 @@ std::optional<Failure> saveUnderLock() {
         // Never a list that the next read could not read.
         const std::optional<AccountFile> readBack = readFrom(bytes);
         if (!readBack) return unsaved("列表将长得无法读回");
+        if (!readsBackAs(readBack, merged)) return unsaved("列表将无法按原样读回");
         const platform::Status saved = now ? lock.replace(bytes) : platform::createFile(accountFile, bytes);
         // Another made the list first, or took its lock in the middle of the
         // save: its list is read again, under the lock.
         if (saved.kind == platform::Status::Kind::exists || saved.kind == platform::Status::Kind::overtaken) continue;
         if (!saved) return unsaved(saved.reason);
+        sayIfUnconfirmed(accountFile, saved);
         catalogue.AccountList = merged;
         listOnFile = readBack;
         return std::nullopt;
@@ -307,7 +313,7 @@ void saveAccounts() {
 }
 
 void changeAccountId() {
-    catalogue.currentUser = askAccountId("输入目标ID：");
+    catalogue.currentUser = askAccountId("输入目标ID：", catalogue.loginSlot);
     if (catalogue.loginSlot) catalogue.AccountList[*catalogue.loginSlot - 1] = catalogue.currentUser;
     saveAccounts();
     std::cout << "更改成功！当前ID为" << catalogue.currentUser << std::endl;

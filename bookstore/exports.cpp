@@ -6,7 +6,14 @@
 
 bool saveExport(const char* fileName, const std::string& text) {
     const platform::Status saved = platform::replaceFile(fileName, platform::textFile(text));
+    sayIfUnconfirmed(fileName, saved);
     if (saved) return true;
     std::cerr << "无法写入文件'" << fileName << "'（" << saved.reason << "），导出失败。" << std::endl;
     return false;
+}
+
+void sayIfUnconfirmed(const char* fileName, const platform::Status& saved) {
+    if (saved.kind == platform::Status::Kind::unconfirmed)
+        std::cerr << "注意：" << fileName << "已保存，但系统未能确认它在断电后仍在（" << saved.reason << "）。"
+                  << std::endl;
 }

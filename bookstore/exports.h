@@ -3,7 +3,13 @@
 
 #include <string>
 
+#include "files.h"
+
 // Replaces the file with text, as platform::replaceFile saves (files.h says
 // what a save keeps and when it fails). False when it could not, which is
 // reported on the error stream with the system's reason.
 bool saveExport(const char* fileName, const std::string& text);
+
+// Says on the error stream where a save put the new text in place but the
+// system could not confirm that it outlasts a power cut.
+void sayIfUnconfirmed(const char* fileName, const platform::Status& saved);

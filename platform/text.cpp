@@ -53,6 +53,28 @@ bool validUtf8(std::string_view bytes) {
     return true;
 }
 
+// Whether every byte beyond ASCII is part of a GBK pair.
+bool validGbk(std::string_view bytes) {
+    for (size_t at = 0, length; at < bytes.size(); at += length) {
+        length = gbkLength(bytes.substr(at));
+        if (length == 1 && static_cast<unsigned char>(bytes[at]) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Whether valid UTF-8 reads mostly as characters of two bytes (U+0080 to
+// U+07FF): Chinese takes three, while GBK Chinese that happens to be valid
+// UTF-8 reads as two-byte characters.
+bool mostlyTwoByteCharacters(std::string_view utf8) {
+    int twoBytes = 0, longer = 0;
+    for (size_t at = 0, length; at < utf8.size(); at += length) {
+        length = utf8Length(utf8.substr(at));
+        twoBytes += length == 2;
+        longer += length > 2;
+    }
+    return twoBytes > longer;
+}
+
 bool startsWith(std::string_view bytes, std::string_view mark) { return bytes.substr(0, mark.size()) == mark; }
 
 }  // namespace
@@ -147,7 +169,8 @@ Encoding encodingOf(std::string_view bytes) {
     if (startsWith(bytes, "\xFE\xFF")) return Encoding::utf16be;
     const bool ascii =
         std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return !ascii && validUtf8(bytes) ? Encoding::utf8 : Encoding::gbk;
+    const bool gbkChinese = validGbk(bytes) && mostlyTwoByteCharacters(bytes);
+    return !ascii && validUtf8(bytes) && !gbkChinese ? Encoding::utf8 : Encoding::gbk;
 }
 
 std::string wellFormedUtf8(std::string_view bytes) {

@@ -15,11 +15,11 @@ namespace platform {
 // A UTF-16 file starts with its byte-order mark; a UTF-8 one may.
 enum class Encoding { gbk, utf8, utf8WithMark, utf16le, utf16be };
 
-// The encoding of bytes, told as careful editors tell it (Vim's
-// "ucs-bom,utf-8,gbk"): a byte-order mark decides; bytes that are valid
-// UTF-8 and hold a byte beyond ASCII are UTF-8; anything else is GBK. So a
-// short GBK text that happens to be valid UTF-8 is taken as UTF-8
-// [ListEncoding.IsToldAsCarefulEditorsTellIt].
+// The encoding of bytes: a byte-order mark decides; bytes that are valid
+// UTF-8 and hold a byte beyond ASCII are UTF-8, unless they are valid GBK
+// too and read mostly as characters of two UTF-8 bytes (Chinese in UTF-8
+// takes three: such bytes are GBK Chinese, as 前台 is); anything else is GBK
+// [IsToldAsCarefulEditorsTellIt].
 Encoding encodingOf(std::string_view bytes);
 
 // The text of bytes in encoding as UTF-8, without a mark at their start

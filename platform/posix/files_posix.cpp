@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -160,13 +161,11 @@ bool reserve(int fd, size_t size) {
 }
 
 // A regular file written through fd, opened for writing: the space reserved,
-// the old bytes overwritten, the rest cut off, synced; closes fd. An I/O
-// error, a kill or a power cut in the middle of the write can leave a mixed
-// file.
+// the old bytes overwritten, the rest cut off, synced. An I/O error, a kill
+// or a power cut in the middle of the write can leave a mixed file.
 bool writeInPlace(int fd, const std::string& bytes) {
-    const bool written = reserve(fd, bytes.size()) && lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) &&
-                         ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && syncToDisk(fd);
-    return closeAfter(fd, written);
+    return reserve(fd, bytes.size()) && lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) &&
+           ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && syncToDisk(fd);
 }
 
 // A folder the save works in through its descriptor.
@@ -204,7 +203,21 @@ bool refusesRenames(int folder) {
 // What came of an attempt to save through a temporary file: done, failed
 // (errno telling why), or to be written in place instead, since a temporary
 // file would lose something about the file here or cannot be made.
-enum class Attempt { done, failed, writeInPlace };
+// unconfirmed: done, but the folder's sync after the rename failed (errno
+// telling why). overtaken: the name no longer leads to the file held.
+enum class Attempt { done, unconfirmed, failed, writeInPlace, overtaken };
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether name in folder is, itself, the file seen.
+bool names(int folder, const std::string& name, const struct stat& seen) {
+    struct stat now;
+    return fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, seen);
+}
+
+// Done once the folder's sync makes the new name last; unconfirmed where the
+// name is there but the sync failed.
+Attempt syncedName(int folder) { return syncFolder(folder) ? Attempt::done : Attempt::unconfirmed; }
 
 Attempt writeInPlaceIf(bool instead) { return instead ? Attempt::writeInPlace : Attempt::failed; }
 
@@ -272,27 +285,57 @@ int createTemporary(int folder, const std::string& base, mode_t mode, std::strin
     return -1;
 }
 
-// A temporary file of this save's, no longer wanted.
-void removeTemporary(int folder, const std::string& temporary) {
-    keepingErrno([&] { unlinkat(folder, temporary.c_str(), 0); });
+// A temporary file of this save's, no longer wanted: removed only while the
+// name still holds the file made, never one another program put there.
+void removeTemporary(int folder, const std::string& temporary, const struct stat& made) {
+    keepingErrno([&] {
+        if (names(folder, temporary, made)) unlinkat(folder, temporary.c_str(), 0);
+    });
 }
 
-// Written to a temporary file, synced, renamed over base in folder, and the
-// folder synced, so that the rename itself lasts. A rename the file system
-// refuses here (a sticky folder, a mount point, another device) leaves the
-// file to be written in place.
+// A rename the file system refuses here (a sticky folder, a mount point,
+// another device): the file is written in place instead.
+bool renameRefused(int error) { return error == EPERM || error == EACCES || error == EBUSY || error == EXDEV; }
+
+// The new file takes base's place under the lock only where base still names
+// the file held: the two names are swapped, and a swap that brought back
+// another file than the one held is undone, so that a file another program
+// put there meanwhile stays whole. Where the file system cannot swap, the
+// name is checked just before the rename.
+Attempt swapInFor(int folder, const std::string& temporary, const std::string& base, const struct stat& held) {
+    if (exchangeNames(folder, temporary.c_str(), base.c_str()) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return writeInPlaceIf(renameRefused(errno));
+        if (!names(folder, base, held)) return Attempt::overtaken;
+        if (renameat(folder, temporary.c_str(), folder, base.c_str()) != 0)
+            return writeInPlaceIf(renameRefused(errno));
+        return syncedName(folder);
+    }
+    if (!names(folder, temporary, held)) {
+        exchangeNames(folder, temporary.c_str(), base.c_str());
+        return Attempt::overtaken;
+    }
+    unlinkat(folder, temporary.c_str(), 0);
+    return syncedName(folder);
+}
+
+// Written to a temporary file, synced, renamed over base in folder (under
+// the lock, swapped in for the file held: see swapInFor), and the folder
+// synced, so that the rename itself lasts.
 Attempt replaceThroughTemporary(int folder, const std::string& base, const std::string& bytes, int oldFd,
-                                const struct stat& old) {
+                                const struct stat& old, bool held) {
     std::string temporary;
     const int fd = createTemporary(folder, base, 0600, temporary);
     if (fd < 0) return writeInPlaceIf(errno == EACCES || errno == EPERM || errno == ENAMETOOLONG);
-    Attempt attempt = copyOwnerModeAndAttributes(fd, oldFd, old);
+    struct stat made {};
+    Attempt attempt = fstat(fd, &made) == 0 ? copyOwnerModeAndAttributes(fd, oldFd, old) : Attempt::failed;
     const bool written = attempt == Attempt::done && writeAll(fd, bytes) && syncToDisk(fd);
     if (!closeAfter(fd, written) && attempt == Attempt::done) attempt = Attempt::failed;
-    if (attempt == Attempt::done && renameat(folder, temporary.c_str(), folder, base.c_str()) != 0)
-        attempt = writeInPlaceIf(errno == EPERM || errno == EACCES || errno == EBUSY || errno == EXDEV);
-    if (attempt == Attempt::done) return syncFolder(folder) ? attempt : Attempt::failed;
-    removeTemporary(folder, temporary);
+    if (attempt == Attempt::done && held) attempt = swapInFor(folder, temporary, base, old);
+    if (attempt == Attempt::done && !held) {
+        if (renameat(folder, temporary.c_str(), folder, base.c_str()) == 0) return syncedName(folder);
+        attempt = writeInPlaceIf(renameRefused(errno));
+    }
+    if (attempt != Attempt::done && attempt != Attempt::unconfirmed) removeTemporary(folder, temporary, made);
     return attempt;
 }
 
@@ -314,33 +357,45 @@ bool renameTarget(int folder, const std::string& path, const std::string& base, 
         targetFolder = Descriptor(dup(folder));
         target = base;
     }
-    return targetFolder && fstatat(targetFolder.get(), target.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0 &&
-           seen.st_dev == opened.st_dev && seen.st_ino == opened.st_ino;
+    return targetFolder && names(targetFolder.get(), target, opened);
+}
+
+// Whether the name (links followed) still leads to the file fd holds: a
+// save may have replaced it since it was opened.
+bool stillNamed(const std::string& path, int fd) {
+    struct stat named, held;
+    return stat(path.c_str(), &named) == 0 && fstat(fd, &held) == 0 && sameFile(named, held);
 }
 
 // An existing regular file opened for writing as fd: replaced where a rename
-// keeps everything about it, written in place elsewhere.
-bool saveRegular(int folder, const std::string& path, const std::string& base, int fd, const struct stat& old,
-                 const std::string& bytes) {
+// keeps everything about it, written in place elsewhere. held: fd holds the
+// lock, and only that file may be replaced or written (else overtaken).
+Attempt saveRegular(int folder, const std::string& path, const std::string& base, int fd, const struct stat& old,
+                    const std::string& bytes, bool held) {
+    if (held && !stillNamed(path, fd)) return Attempt::overtaken;
     Descriptor targetFolder;
     std::string target;
     const bool renamable = replaceThroughRename && old.st_nlink == 1 &&
                            renameTarget(folder, path, base, old, targetFolder, target) &&
                            !refusesRenames(targetFolder.get());
     const Attempt attempt =
-        renamable ? replaceThroughTemporary(targetFolder.get(), target, bytes, fd, old) : Attempt::writeInPlace;
-    return attempt == Attempt::writeInPlace ? writeInPlace(fd, bytes) : closeAfter(fd, attempt == Attempt::done);
+        renamable ? replaceThroughTemporary(targetFolder.get(), target, bytes, fd, old, held) : Attempt::writeInPlace;
+    if (attempt != Attempt::writeInPlace) return attempt;
+    if (!writeInPlace(fd, bytes)) return Attempt::failed;
+    // Written into the file held; where the name now leads elsewhere, the
+    // list there has not had this change.
+    return !held || stillNamed(path, fd) ? Attempt::done : Attempt::overtaken;
 }
 
 // What came of giving a new file its name.
 enum class Naming { done, failed, taken, unsupported };
 
-// The whole temporary file takes base only where nothing is there: a hard
-// link, else a rename that replaces nothing; unsupported where the file
+// The whole temporary file (made) takes base only where nothing is there: a
+// hard link, else a rename that replaces nothing; unsupported where the file
 // system has neither.
-Naming nameNewFile(int folder, const std::string& temporary, const std::string& base) {
+Naming nameNewFile(int folder, const std::string& temporary, const struct stat& made, const std::string& base) {
     if (linkat(folder, temporary.c_str(), folder, base.c_str(), 0) == 0) {
-        removeTemporary(folder, temporary);
+        removeTemporary(folder, temporary, made);
         return Naming::done;
     }
     if (errno == EEXIST) return Naming::taken;
@@ -355,16 +410,12 @@ Naming nameNewFile(int folder, const std::string& temporary, const std::string& 
 // was given. It was made by this open, so a failed write removes it again,
 // as long as the name still holds it.
 Attempt createInPlace(int folder, const std::string& base, const std::string& bytes) {
-    const int fd = openat(folder, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return errno == EEXIST ? Attempt::writeInPlace : Attempt::failed;
-    struct stat made, seen;
-    const bool identified = fstat(fd, &made) == 0;
-    if (writeInPlace(fd, bytes)) return Attempt::done;
-    keepingErrno([&] {
-        if (identified && fstatat(folder, base.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0 &&
-            seen.st_dev == made.st_dev && seen.st_ino == made.st_ino)
-            unlinkat(folder, base.c_str(), 0);
-    });
+    const Descriptor file(openat(folder, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!file) return errno == EEXIST ? Attempt::writeInPlace : Attempt::failed;
+    struct stat made;
+    const bool identified = fstat(file.get(), &made) == 0;
+    if (writeInPlace(file.get(), bytes)) return Attempt::done;
+    if (identified) removeTemporary(folder, base, made);
     return Attempt::failed;
 }
 
@@ -377,14 +428,15 @@ Attempt saveNew(int folder, const std::string& base, const std::string& bytes) {
     std::string temporary;
     const int fd = createTemporary(folder, base, 0666, temporary);
     if (fd < 0) return createInPlace(folder, base, bytes);
-    if (!closeAfter(fd, writeAll(fd, bytes) && syncToDisk(fd))) {
-        removeTemporary(folder, temporary);
+    struct stat made {};
+    if (!closeAfter(fd, fstat(fd, &made) == 0 && writeAll(fd, bytes) && syncToDisk(fd))) {
+        removeTemporary(folder, temporary, made);
         return Attempt::failed;
     }
-    const Naming naming = nameNewFile(folder, temporary, base);
-    if (naming != Naming::done) removeTemporary(folder, temporary);
+    const Naming naming = nameNewFile(folder, temporary, made, base);
+    if (naming != Naming::done) removeTemporary(folder, temporary, made);
     switch (naming) {
-    case Naming::done: return syncFolder(folder) ? Attempt::done : Attempt::failed;
+    case Naming::done: return syncedName(folder);
     case Naming::taken: return Attempt::writeInPlace;
     case Naming::unsupported: return createInPlace(folder, base, bytes);
     case Naming::failed: break;
@@ -397,20 +449,19 @@ Attempt saveNew(int folder, const std::string& base, const std::string& bytes) {
 // protections for sticky folders, and a file made through a link to nothing
 // gets the mode and ACL the shell's would. A FIFO's open may wait for a
 // reader, with the ending signals free.
-bool saveExisting(int folder, const std::string& path, const std::string& base, const std::string& bytes) {
-    const int fd = openat(folder, base.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return false;
+Attempt saveExisting(int folder, const std::string& path, const std::string& base, const std::string& bytes) {
+    const Descriptor file(openat(folder, base.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
     struct stat old;
-    if (fstat(fd, &old) != 0) return closeAfter(fd, false);
-    if (!S_ISREG(old.st_mode)) return closeAfter(fd, writeAll(fd, bytes));
+    if (!file || fstat(file.get(), &old) != 0) return Attempt::failed;
+    if (!S_ISREG(old.st_mode)) return writeAll(file.get(), bytes) ? Attempt::done : Attempt::failed;
     SaveInProgress saving;
-    return saveRegular(folder, path, base, fd, old, bytes);
+    return saveRegular(folder, path, base, file.get(), old, bytes, false);
 }
 
-bool save(const std::string& path, const std::string& bytes, bool exclusive) {
+Attempt save(const std::string& path, const std::string& bytes, bool exclusive) {
     const std::string base = path.substr(folderOf(path).size());
     const Descriptor folder = openFolder(folderOf(path));
-    if (!folder) return false;
+    if (!folder) return Attempt::failed;
     struct stat seen;
     if (fstatat(folder.get(), base.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
         Attempt attempt;
@@ -418,54 +469,112 @@ bool save(const std::string& path, const std::string& bytes, bool exclusive) {
             SaveInProgress saving;
             attempt = saveNew(folder.get(), base, bytes);
         }
-        if (attempt != Attempt::writeInPlace) return attempt == Attempt::done;
+        if (attempt != Attempt::writeInPlace) return attempt;
     }
     if (exclusive) {
         errno = EEXIST;
-        return false;
+        return Attempt::failed;
     }
     return saveExisting(folder.get(), path, base, bytes);
 }
 
-Status saveOrSayWhy(const std::string& name, const std::string& bytes, bool exclusive) {
-    if (save(nativeName(name), bytes, exclusive)) return {};
+// The status of an attempt, errno telling why where it did not end done.
+Status said(Attempt attempt, bool exclusive) {
+    switch (attempt) {
+    case Attempt::done: return {};
+    case Attempt::unconfirmed: return {Status::Kind::unconfirmed, std::strerror(errno)};
+    case Attempt::overtaken: return {Status::Kind::overtaken, "另一程序替换了该文件"};
+    default: break;
+    }
     return {errno == EEXIST && exclusive ? Status::Kind::exists : Status::Kind::failed, std::strerror(errno)};
 }
 
 }  // namespace
 
-Status replaceFile(const std::string& name, const std::string& bytes) { return saveOrSayWhy(name, bytes, false); }
+Status replaceFile(const std::string& name, const std::string& bytes) {
+    return said(save(nativeName(name), bytes, false), false);
+}
 
-Status createFile(const std::string& name, const std::string& bytes) { return saveOrSayWhy(name, bytes, true); }
+Status createFile(const std::string& name, const std::string& bytes) {
+    return said(save(nativeName(name), bytes, true), true);
+}
 
 namespace {
 
-// How long a FIFO may take to give its first bytes before it counts as
+// How long a FIFO may take to give its bytes before it counts as
 // unreadable: a read is never left waiting in silence for a writer.
-constexpr int fifoPatienceMilliseconds = 1000;
+constexpr auto fifoPatience = std::chrono::seconds(1);
+using Deadline = std::chrono::steady_clock::time_point;
 
-bool givesBytesSoon(int fd) {
+// What fd has to read (POLLIN, POLLHUP at its end) by the deadline; 0 where
+// nothing came.
+short readyBy(int fd, Deadline deadline) {
     struct pollfd readable {};
     readable.fd = fd;
     readable.events = POLLIN;
-    int ready;
-    do ready = poll(&readable, 1, fifoPatienceMilliseconds);
-    while (ready < 0 && errno == EINTR);
-    return ready > 0 && (readable.revents & POLLIN);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int ready = poll(&readable, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) continue;
+        return ready > 0 ? readable.revents : 0;
+    }
 }
+
+// name opened for reading without waiting (a FIFO opens at once), and what
+// it is; the reason where it cannot be read at all.
+struct Opened {
+    Descriptor file;
+    struct stat kind {};
+    FileState state = FileState::readable;
+    std::string reason;
+};
+
+Opened openToRead(const std::string& name) {
+    Opened opened;
+    opened.file = Descriptor(open(nativeName(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const int error = !opened.file                                ? errno
+                      : fstat(opened.file.get(), &opened.kind) != 0 ? errno
+                      : S_ISDIR(opened.kind.st_mode)                 ? EISDIR
+                                                                     : 0;
+    if (error) opened.state = error == ENOENT ? FileState::missing : FileState::unreadable;
+    if (error && error != ENOENT) opened.reason = std::strerror(error);
+    return opened;
+}
+
+const char* const nothingWithinASecond = "一秒内没有读到任何内容";
 
 }  // namespace
 
 FileLook fileState(const std::string& name) {
-    const auto unreadable = [](int error) { return FileLook{FileState::unreadable, std::strerror(error)}; };
-    // Without waiting: a FIFO opens for reading at once.
-    const Descriptor file(open(nativeName(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!file) return errno == ENOENT ? FileLook{FileState::missing, ""} : unreadable(errno);
-    struct stat kind;
-    if (fstat(file.get(), &kind) != 0) return unreadable(errno);
-    if (S_ISDIR(kind.st_mode)) return unreadable(EISDIR);
-    if (S_ISFIFO(kind.st_mode) && !givesBytesSoon(file.get())) return {FileState::unreadable, "一秒内没有读到任何内容"};
-    return {FileState::readable, ""};
+    const Opened opened = openToRead(name);
+    const Deadline deadline = std::chrono::steady_clock::now() + fifoPatience;
+    if (opened.state == FileState::readable && S_ISFIFO(opened.kind.st_mode) &&
+        !(readyBy(opened.file.get(), deadline) & POLLIN))
+        return {FileState::unreadable, nothingWithinASecond};
+    return {opened.state, opened.reason};
+}
+
+FileRead readFile(const std::string& name, std::size_t limit) {
+    const Opened opened = openToRead(name);
+    if (opened.state != FileState::readable) return {opened.state, "", opened.reason};
+    const Deadline deadline = std::chrono::steady_clock::now() + fifoPatience;
+    // A FIFO without a writer reads as ended at once: it is waited for first.
+    bool wait = S_ISFIFO(opened.kind.st_mode);
+    std::string bytes;
+    std::vector<char> buffer(std::size_t{1} << 16);
+    while (bytes.size() < limit) {
+        if (wait && !readyBy(opened.file.get(), deadline))
+            return {FileState::unreadable, "", bytes.empty() ? nothingWithinASecond : "一秒内没有读完"};
+        const ssize_t n = read(opened.file.get(), buffer.data(), std::min(buffer.size(), limit - bytes.size()));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            wait = wait || errno == EAGAIN;
+            continue;
+        }
+        if (n < 0) return {FileState::unreadable, "", std::strerror(errno)};
+        if (n == 0) break;
+        bytes.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    return {FileState::readable, std::move(bytes), ""};
 }
 
 namespace {
@@ -489,14 +598,6 @@ Take tryLock(int fd) {
     whole.l_whence = SEEK_SET;
     if (fcntl(fd, setLock, &whole) == 0) return Take::taken;
     return errno == EAGAIN || errno == EACCES ? Take::busy : Take::unlocked;  // a file system without locks
-}
-
-// Whether the name still leads to the file fd holds: a save may have
-// replaced it since it was opened.
-bool stillNamed(const std::string& path, int fd) {
-    struct stat named, held;
-    return stat(path.c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
-           named.st_ino == held.st_ino;
 }
 
 }  // namespace
@@ -536,7 +637,17 @@ FileLock::~FileLock() {
     if (handle_ >= 0) close(static_cast<int>(handle_));
 }
 
-// A lock stays with the file it is on, which a rename does not disturb.
-Status FileLock::replace(const std::string& bytes) { return replaceFile(name_, bytes); }
+// A lock stays with the file it is on, which a rename does not disturb; the
+// save replaces or writes that file alone.
+Status FileLock::replace(const std::string& bytes) {
+    if (state_ != LockState::held) return replaceFile(name_, bytes);
+    const std::string path = nativeName(name_);
+    const int held = static_cast<int>(handle_);
+    const Descriptor folder = openFolder(folderOf(path));
+    struct stat old;
+    if (!folder || fstat(held, &old) != 0) return said(Attempt::failed, false);
+    SaveInProgress saving;
+    return said(saveRegular(folder.get(), path, path.substr(folderOf(path).size()), held, old, bytes, true), false);
+}
 
 }  // namespace platform

@@ -27,10 +27,13 @@ inline ssize_t getAttribute(int, const char*, void*, size_t) { return listAttrib
 inline int setAttribute(int, const char*, const void*, size_t) { return -1; }
 inline int removeAttribute(int, const char*) { return -1; }
 
-// No rename that refuses to replace.
+// No rename that refuses to replace, nor one that swaps.
 inline int renameWithoutReplacing(int, const char*, const char*) {
     errno = ENOSYS;
     return -1;
+}
+inline int exchangeNames(int folder, const char* one, const char* other) {
+    return renameWithoutReplacing(folder, one, other);
 }
 
 }  // namespace platform

@@ -33,6 +33,7 @@ const LengthCase lengths[] = {
     {"GbkTrailMayBeABackslash", "\x81\x5C", Charset::gbk, 2},
     {"GbkLeadAtTheEnd", "\xD5", Charset::gbk, 1},
     {"GbkLeadWithoutATrail", "\xD5\x30", Charset::gbk, 1},
+    {"GbkHighestLeadAndTrail", "\xFE\xFEx", Charset::gbk, 2},
     {"GbkTrailNeverDel", "\x81\x7F", Charset::gbk, 1},
     {"Utf8Three", u8"张x", Charset::utf8, 3},
     {"Utf8Four", u8"😀", Charset::utf8, 4},
@@ -58,7 +59,8 @@ void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 
 class ListEncoding : public ::testing::TestWithParam<EncodingCase> {};
 
-// Told as Vim's "ucs-bom,utf-8,gbk" tells it, and read as that encoding.
+// Told by its mark, else by the characters it would hold, and read as that
+// encoding.
 TEST_P(ListEncoding, IsToldAsCarefulEditorsTellIt) {
     const EncodingCase& c = GetParam();
     EXPECT_EQ(platform::encodingOf(c.bytes), c.encoding);
@@ -82,6 +84,10 @@ const EncodingCase encodings[] = {
     {"Utf16LittleEndian", std::string("\xFF\xFE\x20\x5F\n\0", 6), u8"张\n", Encoding::utf16le},
     {"Utf16BigEndian", std::string("\xFE\xFF\x5F\x20\0\n", 6), u8"张\n", Encoding::utf16be},
     {"Utf16SurrogatePair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), u8"😀", Encoding::utf16le},
+    // GBK Chinese that is valid UTF-8 too: 前台 reads there as two letters
+    // of two bytes each, Chinese in UTF-8 as characters of three.
+    {"GbkThatIsValidUtf8IsGbk", "\xC7\xB0\xCC\xA8\n", "\xC7\xB0\xCC\xA8\n", Encoding::gbk},
+    {"Utf8MostlyChineseIsUtf8", u8"José张三\n", u8"José张三\n", Encoding::utf8},
     {"Utf8CutShortIsGbk", "\xE5\xBC", "\xE5\xBC", Encoding::gbk},
     {"Utf8OverlongIsGbk", "\xC0\x80", "\xC0\x80", Encoding::gbk},
     {"Utf8SurrogateIsGbk", "\xED\xA0\x80", "\xED\xA0\x80", Encoding::gbk},

@@ -357,7 +357,7 @@ std::string tracedSave(const Scratch& scratch) {
 // The steps of a save written in place, on the descriptor ID.txt was opened
 // for writing with: "reserve", "write", "truncate", "sync", "close".
 std::string inPlaceSteps(const std::string& trace) {
-    static const std::regex opened(R"re(openat\(\d+, "ID\.txt", O_WRONLY\|O_CREAT[^)]*\) = (\d+))re");
+    static const std::regex opened(R"re(openat\([^,]+, "ID\.txt", O_WRONLY[^)]*\) = (\d+))re");
     static const std::regex call(R"re((write|fsync|ftruncate|fallocate|close)\((\d+)[,)])re");
     static const std::map<std::string, std::string> names{
         {"write", "write"}, {"fsync", "sync"}, {"ftruncate", "truncate"}, {"fallocate", "reserve"}, {"close", "close"}};

@@ -1,6 +1,6 @@
 // What a save may ask of the kernel on a POSIX system: a folder opened
 // for search alone, renames, extended attributes, a rename that replaces
-// nothing. The web edition has its own answers (web/file_system.h).
+// nothing, a swap of two names. The web edition has its own answers (web/file_system.h).
 #pragma once
 
 #include <fcntl.h>
@@ -51,6 +51,18 @@ inline int renameWithoutReplacing(int folder, const char* from, const char* to) 
     return renameat2(folder, from, folder, to, RENAME_NOREPLACE);
 #else
     (void)folder, (void)from, (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// The two names in folder swapped, each file under the other's name at
+// once; ENOSYS or EINVAL where the system or the file system cannot.
+inline int exchangeNames(int folder, const char* one, const char* other) {
+#ifdef RENAME_EXCHANGE
+    return renameat2(folder, one, folder, other, RENAME_EXCHANGE);
+#else
+    (void)folder, (void)one, (void)other;
     errno = ENOSYS;
     return -1;
 #endif
