@@ -304,6 +304,7 @@ bool renameRefused(int error) { return error == EPERM || error == EACCES || erro
 // name is checked just before the rename.
 Attempt swapInFor(int folder, const std::string& temporary, const std::string& base, const struct stat& held) {
     if (exchangeNames(folder, temporary.c_str(), base.c_str()) != 0) {
+        if (errno == ENOENT) return Attempt::overtaken;  // nothing under the name now
         if (errno != EINVAL && errno != ENOSYS) return writeInPlaceIf(renameRefused(errno));
         if (!names(folder, base, held)) return Attempt::overtaken;
         if (renameat(folder, temporary.c_str(), folder, base.c_str()) != 0)

@@ -223,6 +223,7 @@ Attempt moveUnderLock(HANDLE file, const std::wstring& temporary, const std::wst
     if (!lockFarByte(file)) return Attempt::failed;
     if (!copyDacl(lock, file)) return Attempt::writeInPlace;
     if (!SetFileAttributesW(temporary.c_str(), attributes)) return Attempt::failed;
+    if (!stillNamed(target, lock)) return Attempt::overtaken;
     for (int tries = 1;; ++tries) {
         CloseHandle(lock);
         if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -287,6 +288,7 @@ bool nameTaken() { return GetLastError() == ERROR_ALREADY_EXISTS || GetLastError
 // FileLock::replace).
 Attempt save(const std::wstring& target, const std::string& bytes, bool exclusive, HANDLE* lock = nullptr) {
     const auto done = [](bool saved) { return saved ? Attempt::done : Attempt::failed; };
+    if (lock && !stillNamed(target, *lock)) return Attempt::overtaken;  // the list locked has left the name
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND) return Attempt::failed;
@@ -318,7 +320,7 @@ Status saveOrSayWhy(const std::string& name, const std::string& bytes, bool excl
     SaveInProgress saving;
     const Attempt attempt = save(wideFromGbk(name), bytes, exclusive, lock);
     if (attempt == Attempt::done) return {};
-    if (attempt == Attempt::overtaken) return {Status::Kind::overtaken, "another program took the lock"};
+    if (attempt == Attempt::overtaken) return {Status::Kind::overtaken, "另一程序替换了该文件"};
     const DWORD error = GetLastError();
     const bool exists = exclusive && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
     return {exists ? Status::Kind::exists : Status::Kind::failed, systemReason(error)};
@@ -330,27 +332,67 @@ Status replaceFile(const std::string& name, const std::string& bytes) { return s
 
 Status createFile(const std::string& name, const std::string& bytes) { return saveOrSayWhy(name, bytes, true); }
 
-FileLook fileState(const std::string& name) {
+namespace {
+
+// name opened for reading; INVALID_HANDLE_VALUE with the look where it is
+// missing or cannot be read. A file in the middle of its replacement by
+// another save is waited for: a reader sees the old list or the new, never
+// none.
+HANDLE openToRead(const std::string& name, FileLook& look) {
     const std::wstring path = wideFromGbk(name);
     const auto unreadable = [](DWORD error) { return FileLook{FileState::unreadable, systemReason(error)}; };
+    look = {FileState::readable, ""};
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {FileState::missing, ""};
-        return unreadable(error);
+        look = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileLook{FileState::missing, ""}
+                                                                              : unreadable(error);
+        return INVALID_HANDLE_VALUE;
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return unreadable(ERROR_ACCESS_DENIED);  // as opening it would say
-    // A file in the middle of its replacement by another save is waited for:
-    // a reader sees the old list or the new, never none.
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        look = unreadable(ERROR_ACCESS_DENIED);  // as opening it would say
+        return INVALID_HANDLE_VALUE;
+    }
     HANDLE file = INVALID_HANDLE_VALUE;
     retryWhileHeld([&] {
         file =
             CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         return file != INVALID_HANDLE_VALUE;
     });
-    if (file == INVALID_HANDLE_VALUE) return unreadable(GetLastError());
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        look = error == ERROR_FILE_NOT_FOUND ? FileLook{FileState::missing, ""} : unreadable(error);
+    }
+    return file;
+}
+
+}  // namespace
+
+FileLook fileState(const std::string& name) {
+    FileLook look;
+    const HANDLE file = openToRead(name, look);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return look;
+}
+
+FileRead readFile(const std::string& name, std::size_t limit) {
+    FileLook look;
+    const HANDLE file = openToRead(name, look);
+    if (file == INVALID_HANDLE_VALUE) return {look.state, "", look.reason};
+    std::string bytes;
+    std::vector<char> buffer(std::size_t{1} << 16);
+    DWORD got = 0;
+    while (bytes.size() < limit) {
+        const auto most = static_cast<DWORD>(std::min(buffer.size(), limit - bytes.size()));
+        if (!ReadFile(file, buffer.data(), most, &got, nullptr)) {
+            look = {FileState::unreadable, systemReason(GetLastError())};
+            break;
+        }
+        if (got == 0) break;
+        bytes.append(buffer.data(), got);
+    }
     CloseHandle(file);
-    return {FileState::readable, ""};
+    return {look.state, look.state == FileState::readable ? std::move(bytes) : "", look.reason};
 }
 
 FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting)

@@ -71,22 +71,45 @@ bool shellOpens(const fs::path& folder, const std::string& name);
 struct Outcome {
     bool saved = false;
     std::string cause;
+    bool overtaken = false;  // the file locked left the name
 };
+
+// How a save is made: replaceFile, createFile, or FileLock::replace under
+// the lock on the file, taken first.
+enum class SaveBy { replacing, creating, locking };
+inline const char* const saveWords[] = {"replace", "create", "lock"};
+
+// The save made as how says, in the working folder.
+inline platform::Status saveBy(SaveBy how, const std::string& name, const std::string& bytes) {
+    if (how == SaveBy::creating) return platform::createFile(name, bytes);
+    if (how == SaveBy::replacing) return platform::replaceFile(name, bytes);
+    platform::FileLock lock(name, [] {});
+    return lock.replace(bytes);
+}
+
+// A save's status as the saver tells it, one digit and the reason, and back.
+inline std::string told(const platform::Status& saved) {
+    return std::to_string(static_cast<int>(saved.kind)) + saved.reason;
+}
+inline Outcome outcomeOf(const std::string& answer) {
+    const auto kind = static_cast<platform::Status::Kind>(answer.at(0) - '0');
+    return {static_cast<bool>(platform::Status{kind, ""}), answer.substr(1), kind == platform::Status::Kind::overtaken};
+}
 // replaceFile run in folder as the saver; sizeLimit: the bytes a file may
 // grow to, where the platform can set that (nullopt skips the row elsewhere).
 std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
                             std::optional<std::size_t> sizeLimit = std::nullopt);
 platform::FileState state(const fs::path& folder, const std::string& name);
-// Where the saves run in this process (Windows, the web build): replaceFile
-// (or, exclusive, createFile) with folder as the working folder.
-Outcome saveInProcess(const fs::path& folder, const std::string& name, const std::string& text, bool exclusive);
+// Where the saves run in this process (Windows, the web build): the save
+// made as how says, with folder as the working folder.
+Outcome saveInProcess(const fs::path& folder, const std::string& name, const std::string& text, SaveBy how);
 
-// replaceFile (or, exclusive, createFile) run as the saver while another
-// program acts in the middle of it: the save's first sync, and its first
+// The save made as how says, run as the saver while another program acts in
+// the middle of it: the save's first sync, and its first
 // removal of a name, are delayed, and meanwhile runs once something new has
 // appeared in folder. Nothing where the platform cannot delay a save.
 std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::string& name, const std::string& text,
-                                            bool exclusive, std::optional<std::size_t> sizeLimit,
+                                            SaveBy how, std::optional<std::size_t> sizeLimit,
                                             const std::function<void()>& meanwhile);
 
 // What was taken, held while it lives; empty where nothing was taken.

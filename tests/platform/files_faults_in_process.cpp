@@ -22,17 +22,15 @@ private:
 
 }  // namespace
 
-Outcome saveInProcess(const fs::path& folder, const std::string& name, const std::string& text, bool exclusive) {
+Outcome saveInProcess(const fs::path& folder, const std::string& name, const std::string& text, SaveBy how) {
     WorkingIn working(folder);
-    const std::string bytes = platform::textFile(text);
-    const platform::Status saved = exclusive ? platform::createFile(name, bytes) : platform::replaceFile(name, bytes);
-    return {static_cast<bool>(saved), saved.reason};
+    return outcomeOf(told(saveBy(how, name, platform::textFile(text))));
 }
 
 std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
                             std::optional<std::size_t> sizeLimit) {
     if (sizeLimit) return std::nullopt;
-    return saveInProcess(folder, name, text, false);
+    return saveInProcess(folder, name, text, SaveBy::replacing);
 }
 
 platform::FileState state(const fs::path& folder, const std::string& name) {

@@ -140,12 +140,8 @@ std::optional<Outcome> save(const fs::path& folder, const std::string& name, con
                             std::optional<std::size_t> sizeLimit) {
     const std::string answer = inChild(
         folder,
-        [&] {
-            const platform::Status saved = platform::replaceFile(name, platform::textFile(text));
-            return (saved ? "1" : "0") + saved.reason;
-        },
-        sizeLimit);
-    return Outcome{answer[0] == '1', answer.substr(1)};
+        [&] { return told(platform::replaceFile(name, platform::textFile(text))); }, sizeLimit);
+    return outcomeOf(answer);
 }
 
 platform::FileState state(const fs::path& folder, const std::string& name) {
@@ -309,7 +305,7 @@ std::optional<fs::path> strace() {
 }  // namespace
 
 std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::string& name, const std::string& text,
-                                            bool exclusive, std::optional<std::size_t> sizeLimit,
+                                            SaveBy how, std::optional<std::size_t> sizeLimit,
                                             const std::function<void()>& meanwhile) {
     const std::optional<fs::path> tracer = strace();
     if (!tracer) return std::nullopt;
@@ -321,7 +317,7 @@ std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::s
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // LeakSanitizer cannot watch a traced program
             execl(tracer->c_str(), "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync,unlink,unlinkat", "-e",
                   "inject=fsync,unlink,unlinkat:delay_enter=1500000:when=1", SAVE_ONCE_EXE, name.c_str(), text.c_str(),
-                  exclusive ? "create" : "replace", static_cast<char*>(nullptr));
+                  saveWords[static_cast<int>(how)], static_cast<char*>(nullptr));
             return std::string("\2could not run strace");
         },
         sizeLimit,
@@ -331,7 +327,7 @@ std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::s
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             meanwhile();
         });
-    return Outcome{answer[0] == '1', answer.substr(1)};
+    return outcomeOf(answer);
 }
 
 HeldElsewhere::HeldElsewhere(const fs::path& folder, const std::string& name,

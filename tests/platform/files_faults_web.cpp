@@ -42,7 +42,7 @@ HeldElsewhere::HeldElsewhere(const fs::path&, const std::string&, const std::fun
                              bool) {}
 
 // One program at a time: nothing can act in the middle of a save.
-std::optional<Outcome> saveWhileAnotherActs(const fs::path&, const std::string&, const std::string&, bool,
+std::optional<Outcome> saveWhileAnotherActs(const fs::path&, const std::string&, const std::string&, SaveBy,
                                             std::optional<std::size_t>, const std::function<void()>&) {
     return std::nullopt;
 }

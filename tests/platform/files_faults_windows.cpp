@@ -162,14 +162,14 @@ BOOL WINAPI flushAfterTheOther(HANDLE file) {
 // The other acts at the save's first flush, when its temporary file is
 // written and nothing has taken the name yet.
 std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::string& name, const std::string& text,
-                                            bool exclusive, std::optional<std::size_t> sizeLimit,
+                                            SaveBy how, std::optional<std::size_t> sizeLimit,
                                             const std::function<void()>& meanwhile) {
     if (sizeLimit) return std::nullopt;
     const Redirected flushing("FlushFileBuffers", reinterpret_cast<void*>(&flushAfterTheOther));
     if (!flushing) return std::nullopt;
     flush = flushing.original();
     atFirstFlush = meanwhile;
-    const Outcome outcome = saveInProcess(folder, name, text, exclusive);
+    const Outcome outcome = saveInProcess(folder, name, text, how);
     if (atFirstFlush) throw std::logic_error("the save never flushed");
     return outcome;
 }

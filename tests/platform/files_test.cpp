@@ -343,10 +343,14 @@ INSTANTIATE_TEST_SUITE_P(Files, LookingAtAFile, ::testing::ValuesIn(looks),
 struct RaceCase {
     const char* name;
     std::optional<std::size_t> sizeLimit;
-    std::map<std::string, std::string> after;
-    bool exclusive;  // createFile rather than replaceFile
+    std::map<std::string, std::string> after;  // "->" a link, "special" a FIFO
+    SaveBy how;
     bool saved;
     bool setApart = false;  // the other's file has something of its own, which the save must keep
+    // What the other does (by default, makes f.txt with its own text), and
+    // the list there first, if any.
+    std::function<bool(const Folder&)> other = nullptr;
+    const char* was = nullptr;
 };
 
 void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
@@ -358,28 +362,86 @@ const std::string theirText = "theirs\n";
 TEST_P(SavingWhileAnotherActs, KeepsWhatTheOtherMade) {
     const RaceCase& c = GetParam();
     Folder folder;
-    const auto outcome = saveWhileAnotherActs(folder.path(), "f.txt", newText, c.exclusive, c.sizeLimit, [&] {
+    if (c.was) folder.write("f.txt", c.was);
+    bool made = true;
+    const auto outcome = saveWhileAnotherActs(folder.path(), "f.txt", newText, c.how, c.sizeLimit, [&] {
+        if (c.other) {
+            made = c.other(folder);
+            return;
+        }
         folder.write("f.txt", theirText);
         if (c.setApart) {
             ASSERT_TRUE(setApart(folder / "f.txt"));
         }
     });
     if (!outcome) GTEST_SKIP() << "this platform cannot hold a save in the middle";
+    if (!made) GTEST_SKIP() << "this platform cannot make what the other makes";
     EXPECT_EQ(outcome->saved, c.saved) << outcome->cause;
+    // Under the lock, a list that left the name is the other's turn: the
+    // caller starts again on what is there.
+    EXPECT_EQ(outcome->overtaken, c.how == SaveBy::locking && !c.saved) << outcome->cause;
     std::map<fs::path, std::string> expected;
-    for (const auto& [name, text] : c.after) expected[onDisk(name)] = platform::textFile(text);
+    for (const auto& [name, text] : c.after)
+        expected[onDisk(name)] = text == "->" || text == "special" ? text : platform::textFile(text);
     EXPECT_EQ(folder.contents(), expected);
     if (c.setApart) {
         EXPECT_TRUE(isSetApart(folder / "f.txt")) << "saved over as a new file";
     }
 }
 
+// The other moves the list locked away, and puts something else in its place.
+std::function<bool(const Folder&)> movesTheListAndPuts(const std::function<bool(const Folder&)>& put) {
+    return [put](const Folder& folder) {
+        fs::rename(folder / "f.txt", folder / "moved.txt");
+        return put(folder);
+    };
+}
+
 const RaceCase races[] = {
-    {"AFailedSaveNeverRemovesAFileAnotherMade", 0, {{"f.txt", theirText}}, false, false},
-    {"ANewFileNeverTakesTheNameOfOneThatArrived", std::nullopt, {{"f.txt", theirText}}, true, false},
+    {"AFailedSaveNeverRemovesAFileAnotherMade", 0, {{"f.txt", theirText}}, SaveBy::replacing, false},
+    {"ANewFileNeverTakesTheNameOfOneThatArrived", std::nullopt, {{"f.txt", theirText}}, SaveBy::creating, false},
     // A file that was not there when the save began, but is when it ends, is
     // saved as a file that was there: it keeps what it had.
-    {"AFileThatArrivedIsSavedAsOneThatWasThere", std::nullopt, {{"f.txt", newText}}, false, true, true},
+    {"AFileThatArrivedIsSavedAsOneThatWasThere", std::nullopt, {{"f.txt", newText}}, SaveBy::replacing, true, true},
+    // Under the lock, only the list locked and read is replaced.
+    {"SavesOnlyTheListItLockedWithANewListInItsPlace",
+     std::nullopt,
+     {{"f.txt", theirText}, {"moved.txt", oldText}},
+     SaveBy::locking,
+     false,
+     false,
+     movesTheListAndPuts([](const Folder& folder) {
+         folder.write("f.txt", theirText);
+         return true;
+     }),
+     oldText.c_str()},
+    {"SavesOnlyTheListItLockedWithALinkInItsPlace",
+     std::nullopt,
+     {{"f.txt", "->"}, {"moved.txt", oldText}, {"other.txt", theirText}},
+     SaveBy::locking,
+     false,
+     false,
+     movesTheListAndPuts([](const Folder& folder) {
+         folder.write("other.txt", theirText);
+         return makeLink(folder / "f.txt", folder / "other.txt");
+     }),
+     oldText.c_str()},
+    {"SavesOnlyTheListItLockedWithAFifoInItsPlace",
+     std::nullopt,
+     {{"f.txt", "special"}, {"moved.txt", oldText}},
+     SaveBy::locking,
+     false,
+     false,
+     movesTheListAndPuts([](const Folder& folder) { return makeFifo(folder / "f.txt"); }),
+     oldText.c_str()},
+    {"SavesOnlyTheListItLockedWithNothingInItsPlace",
+     std::nullopt,
+     {{"moved.txt", oldText}},
+     SaveBy::locking,
+     false,
+     false,
+     movesTheListAndPuts([](const Folder&) { return true; }),
+     oldText.c_str()},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, SavingWhileAnotherActs, ::testing::ValuesIn(races),
