@@ -19,7 +19,7 @@ enum class Encoding { gbk, utf8, utf8WithMark, utf16le, utf16be };
 // UTF-8 and hold a byte beyond ASCII are UTF-8, unless they are valid GBK
 // too and read mostly as characters of two UTF-8 bytes (Chinese in UTF-8
 // takes three: such bytes are GBK Chinese, as 前台 is); anything else is GBK
-// [IsToldAsCarefulEditorsTellIt].
+// [ListEncoding.IsToldAsCarefulEditorsTellIt].
 Encoding encodingOf(std::string_view bytes);
 
 // The text of bytes in encoding as UTF-8, without a mark at their start

@@ -1,5 +1,5 @@
 // The files the programs keep: names relative to the working folder, in GBK.
-// Each promise names in brackets the test row that shows it (ctest -R Row);
+// Each promise names in brackets the test rows that show it (ctest -R Row);
 // what is not promised is said as plainly.
 #pragma once
 
@@ -29,7 +29,7 @@ struct Status {
 // Saves bytes as the whole file called name.
 // - Succeeds where the shell's "> name" would, links followed, and fails
 //   where it would, saying why [RefusesAReadOnlyFile, RefusesAFolder,
-//   RefusesAMissingFolder, RefusesALinkLoop, RefusesAnotherUsers].
+//   RefusesAMissingFolder, RefusesALinkLoop, RefusesAnotherUsersFileWhereTheKernelProtectsFiles].
 // - The name holds the old text or the new, never a part: the new text is a
 //   synced temporary file beside it that then takes the name
 //   [ReplacesAFileThroughANewOne, KilledSaveLeavesTheNameWholeAndVisible].
@@ -64,7 +64,7 @@ Status createFile(const std::string& name, const std::string& bytes);
 //   [SecondLockWaitsForTheFirst, WaitsForAReadersLock,
 //   GivesUpOnAHolderThatNeverLetsGo].
 // - Taken on the file the name leads to once it is taken: a file a save
-//   replaced meanwhile is left for the new one [LockTakenWhileTheListIsReplaced].
+//   replaced meanwhile is left for the new one (no row acts at that step).
 // - Only whoever may write the file takes it (refused, why).
 // Not promised: a FIFO or a device takes no lock (nothingToLock); on the web
 // one program runs at a time and nothing is locked.

@@ -307,8 +307,7 @@ Attempt swapInFor(int folder, const std::string& temporary, const std::string& b
         if (errno == ENOENT) return Attempt::overtaken;  // nothing under the name now
         if (errno != EINVAL && errno != ENOSYS) return writeInPlaceIf(renameRefused(errno));
         if (!names(folder, base, held)) return Attempt::overtaken;
-        if (renameat(folder, temporary.c_str(), folder, base.c_str()) != 0)
-            return writeInPlaceIf(renameRefused(errno));
+        if (renameat(folder, temporary.c_str(), folder, base.c_str()) != 0) return writeInPlaceIf(renameRefused(errno));
         return syncedName(folder);
     }
     if (!names(folder, temporary, held)) {
@@ -514,7 +513,8 @@ short readyBy(int fd, Deadline deadline) {
     readable.fd = fd;
     readable.events = POLLIN;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         const int ready = poll(&readable, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
         if (ready < 0 && errno == EINTR) continue;
         return ready > 0 ? readable.revents : 0;
@@ -533,10 +533,10 @@ struct Opened {
 Opened openToRead(const std::string& name) {
     Opened opened;
     opened.file = Descriptor(open(nativeName(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    const int error = !opened.file                                ? errno
+    const int error = !opened.file                                  ? errno
                       : fstat(opened.file.get(), &opened.kind) != 0 ? errno
-                      : S_ISDIR(opened.kind.st_mode)                 ? EISDIR
-                                                                     : 0;
+                      : S_ISDIR(opened.kind.st_mode)                ? EISDIR
+                                                                    : 0;
     if (error) opened.state = error == ENOENT ? FileState::missing : FileState::unreadable;
     if (error && error != ENOENT) opened.reason = std::strerror(error);
     return opened;

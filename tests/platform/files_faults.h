@@ -137,6 +137,10 @@ private:
 // folder and a read lock on the file; false where the platform has none.
 Taken holdAsReader(const std::string& name);
 
+// What a writer takes that gives a FIFO a line and then neither writes nor
+// ends it; nothing where the platform has no FIFOs.
+Taken feedAndStall(const std::string& name);
+
 // Undoes what the faults left that would keep the folder from being removed.
 void clearFaults(const fs::path& folder);
 

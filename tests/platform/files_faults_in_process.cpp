@@ -53,5 +53,6 @@ bool shellOpens(const fs::path&, const std::string&) { return true; }
 bool mountWithoutReserving(const fs::path&) { return false; }
 bool makeUnlistable(const fs::path&) { return false; }
 Taken holdAsReader(const std::string&) { return nullptr; }
+Taken feedAndStall(const std::string&) { return nullptr; }
 
 }  // namespace files_faults

@@ -139,8 +139,7 @@ bool makeSomeoneElses(const fs::path& file) {
 std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
                             std::optional<std::size_t> sizeLimit) {
     const std::string answer = inChild(
-        folder,
-        [&] { return told(platform::replaceFile(name, platform::textFile(text))); }, sizeLimit);
+        folder, [&] { return told(platform::replaceFile(name, platform::textFile(text))); }, sizeLimit);
     return outcomeOf(answer);
 }
 
@@ -370,6 +369,12 @@ Taken holdAsReader(const std::string& name) {
     const bool held = folder >= 0 && file >= 0 && flock(folder, LOCK_EX) == 0 && flock(file, LOCK_EX) == 0 &&
                       fcntl(file, F_OFD_SETLK, &oneByte) == 0;
     return held ? std::make_shared<int>(0) : nullptr;  // the descriptors stay open while this program runs
+}
+
+Taken feedAndStall(const std::string& name) {
+    // Open for reading too, so that the open waits for no reader.
+    const int fifo = open(name.c_str(), O_RDWR);
+    return fifo >= 0 && write(fifo, "a\n", 2) == 2 ? std::make_shared<int>(0) : nullptr;  // stays open
 }
 
 void clearFaults(const fs::path& folder) {

@@ -337,6 +337,28 @@ const StateCase looks[] = {
 INSTANTIATE_TEST_SUITE_P(Files, LookingAtAFile, ::testing::ValuesIn(looks),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A list read whole: a FIFO that gives a line and then stalls is not waited
+// for in silence.
+TEST(ReadingAFile, AStalledFifoIsUnreadable) {
+    Folder folder;
+    if (!makeFifo(folder / "f.txt")) GTEST_SKIP() << "this platform has no FIFOs";
+    handToSaver(folder / "f.txt");
+    HeldElsewhere writer(folder.path(), "f.txt", feedAndStall);
+    ASSERT_TRUE(writer.taken());
+    const platform::FileRead read = platform::readFile((folder / "f.txt").string(), 1000);
+    EXPECT_EQ(read.state, platform::FileState::unreadable);
+    EXPECT_EQ(read.reason, "一秒内没有读完");
+}
+
+TEST(ReadingAFile, ReadsUpToItsLimit) {
+    Folder folder;
+    folder.write("f.txt", oldText);
+    const std::string name = (folder / "f.txt").string();
+    EXPECT_EQ(platform::readFile(name, 2).bytes, platform::textFile(oldText).substr(0, 2));
+    EXPECT_EQ(platform::readFile(name, 1000).bytes, platform::textFile(oldText));
+    EXPECT_EQ(platform::readFile((folder / "none.txt").string(), 1000).state, platform::FileState::missing);
+}
+
 // A save while another program acts between two of its steps: the save is
 // held at its first sync and at its first removal of a name, and the other
 // acts as soon as the save has made anything in the folder.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bookstore_e2e.h"
+#include "encodings.h"
 
 namespace {
 
@@ -104,5 +105,46 @@ TEST(EditorsAccountList, KeepsTheBytesOfNamesItDidNotChange) {
     EXPECT_EQ(scratch.read("ID.txt"), utf16leMark + boss + end + loneSurrogate + end + std::string("c\0", 2) + end +
                                           std::string("d\0", 2) + end + std::string("e\0", 2) + end + "Z");
 }
+
+}  // namespace
+
+namespace {
+
+// A name typed into an ASCII list, whose GBK bytes could make the whole list
+// read as UTF-8: kept where the list still reads back as typed (前台's bytes
+// are valid UTF-8, but not Chinese there), else refused at the prompt.
+struct TypedName {
+    const char* name;
+    std::string typed;
+    bool kept;
+};
+
+void PrintTo(const TypedName& c, std::ostream* os) { *os << c.name; }
+
+class NameInAnAsciiList : public ::testing::TestWithParam<TypedName> {};
+
+TEST_P(NameInAnAsciiList, ReadsBackAsTypedOrIsRefused) {
+    const TypedName& c = GetParam();
+    const std::string kept = c.kept ? c.typed : "ok";
+    const std::string again = c.kept ? "" : "输入目标ID：" + onErr("该ID存入ID.txt后无法按原样读回，请重新输入。\n");
+    Scratch scratch;
+    auto result = expectBookstore([](const Scratch& s) { s.write("ID.txt", "a\nb\nc\nd\ne\n"); }, scratch,
+                                  "1\n8\n" + c.typed + (c.kept ? "" : "\nok") + "\n9\n1\n0\n",
+                                  banner() + accountList({"a", "b", "c", "d", "e"}) + hyphens47 + welcome("a") + again +
+                                      "输入目标ID：更改成功！当前ID为" + kept + "\n" + menu(kept) + "\f" + banner() +
+                                      accountList({kept, "b", "c", "d", "e"}) + hyphens47 + welcome(kept));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(scratch.read("ID.txt"), platform::textFile(kept + "\nb\nc\nd\ne\n"));
+}
+
+const TypedName typedNames[] = {
+    {"CommonWordThatIsValidUtf8", "前台", true},
+    {"AnotherSuchWord", "职员", true},
+    // Its GBK bytes are the UTF-8 of "中A": the list would read as UTF-8.
+    {"NameThatWouldReadAsChinese", "涓瑼", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, NameInAnAsciiList, ::testing::ValuesIn(typedNames),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
