@@ -13,7 +13,8 @@ void login();
 // slots are kept, and this program's changed slot applied, unless both
 // changed that slot. A list that is gone is made again only where nothing
 // is there; where another program made it first, that list is read under
-// its lock and merged as well. Unchanged names keep the bytes they had in
+// its lock and merged as well; so is a list that took the place of the one
+// locked in the middle of the save. Unchanged names keep the bytes they had in
 // the file, and nothing is written that the login could not read back. A
 // wait for another program's lock is said on the error stream. Does not
 // return when both changed the slot, when the lock is not had within its
@@ -25,5 +26,6 @@ void saveAccounts();
 
 // Main menu item 8: a new ID for the logged-in account (the default account
 // has no slot), saved as saveAccounts does; confirmed only once it is saved.
-// An ID longer than the list reader takes is asked for again.
+// An ID longer than the list reader takes, or one the list would not read
+// back as typed, is asked for again.
 void changeAccountId();
