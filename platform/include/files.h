@@ -64,7 +64,8 @@ Status createFile(const std::string& name, const std::string& bytes);
 //   [SecondLockWaitsForTheFirst, WaitsForAReadersLock,
 //   GivesUpOnAHolderThatNeverLetsGo].
 // - Taken on the file the name leads to once it is taken: a file a save
-//   replaced meanwhile is left for the new one (no row acts at that step).
+//   replaced meanwhile, or is moving a new file over, is left for the new
+//   one [ALockTakenDuringAMoveUnderTheLockWaitsForIt].
 // - Only whoever may write the file takes it (refused, why).
 // Not promised: a FIFO or a device takes no lock (nothingToLock); on the web
 // one program runs at a time and nothing is locked.

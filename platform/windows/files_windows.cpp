@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <random>
 #include <string>
@@ -201,6 +202,65 @@ HANDLE lockNamed(const std::wstring& path) {
     return INVALID_HANDLE_VALUE;
 }
 
+// A lock another bookstore takes on the old file in the moment its holder
+// lets go of it to move the new one in would be on a file about to leave the
+// name, read and saved over the new one. So the move is announced by a named
+// mutex for the file's path, held from before the old file is let go until
+// the new one is locked; a lock taken meanwhile is let go and tried again.
+std::wstring moveSignName(HANDLE file) {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_NT);
+        if (length == 0) return L"";
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(length + 1);
+    }
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a: the same in every build of the programs
+    for (const wchar_t c : path) hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ull;
+    wchar_t name[40];
+    swprintf(name, 40, L"Local\\list-move-%016llx", static_cast<unsigned long long>(hash));
+    return name;
+}
+
+// The announcement of a move of the file held, from construction to the end.
+class MoveAnnounced {
+public:
+    explicit MoveAnnounced(HANDLE file) {
+        const std::wstring name = moveSignName(file);
+        sign_ = name.empty() ? nullptr : CreateMutexW(nullptr, FALSE, name.c_str());
+        // Only the lock's holder moves its file: nobody else holds this for long.
+        if (sign_ && WaitForSingleObject(sign_, 1000) == WAIT_TIMEOUT) {
+            CloseHandle(sign_);
+            sign_ = nullptr;
+        }
+    }
+    ~MoveAnnounced() {
+        if (!sign_) return;
+        ReleaseMutex(sign_);
+        CloseHandle(sign_);
+    }
+    MoveAnnounced(const MoveAnnounced&) = delete;
+    MoveAnnounced& operator=(const MoveAnnounced&) = delete;
+
+private:
+    HANDLE sign_;
+};
+
+// Whether another program is moving a new file over the one held.
+bool moveUnderway(HANDLE file) {
+    const std::wstring name = moveSignName(file);
+    const HANDLE sign = name.empty() ? nullptr : OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+    if (!sign) return false;
+    const bool underway = WaitForSingleObject(sign, 0) == WAIT_TIMEOUT;
+    if (!underway) ReleaseMutex(sign);
+    CloseHandle(sign);
+    return underway;
+}
+
 // The DACL of from given to to exactly: its entries, the inherited ones
 // among them, and protected or not as it is there.
 bool copyDacl(HANDLE from, HANDLE to) {
@@ -224,6 +284,7 @@ Attempt moveUnderLock(HANDLE file, const std::wstring& temporary, const std::wst
     if (!copyDacl(lock, file)) return Attempt::writeInPlace;
     if (!SetFileAttributesW(temporary.c_str(), attributes)) return Attempt::failed;
     if (!stillNamed(target, lock)) return Attempt::overtaken;
+    const MoveAnnounced moving(lock);
     for (int tries = 1;; ++tries) {
         CloseHandle(lock);
         if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -412,6 +473,10 @@ FileLock::FileLock(const std::string& name, const std::function<void()>& whileWa
                 return Try::decided;
             }
             const bool locked = lockFarByte(file);
+            if (locked && moveUnderway(file)) {
+                CloseHandle(file);
+                return Try::held;
+            }
             if (locked && stillNamed(path, file)) {
                 handle_ = reinterpret_cast<std::intptr_t>(file);
                 state_ = LockState::held;

@@ -4,12 +4,16 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "files.h"
+#include "redirected_windows.h"
 #include "scratch_folder.h"
 #include "wide.h"
 
@@ -114,6 +118,49 @@ TEST_F(InScratchFolder, AReaderDuringSavesAlwaysFindsTheList) {
     }
     saver.join();
     EXPECT_EQ(found, looks);
+}
+
+std::function<void()> atFirstMove;
+void* move = nullptr;
+
+BOOL WINAPI moveAfterTheOther(const wchar_t* from, const wchar_t* to, DWORD flags) {
+    if (atFirstMove) std::exchange(atFirstMove, nullptr)();
+    return reinterpret_cast<decltype(&MoveFileExW)>(move)(from, to, flags);
+}
+
+// Two bookstores at one list: the first lets go of the old file to move its
+// new one over it, and a scanner's look at the new file widens that moment
+// to a whole save of the second's. The second takes the lock, reads the list
+// and adds its line: what it reads is the first's list, never the one about
+// to go, and both lines stay.
+TEST_F(InScratchFolder, ALockTakenDuringAMoveUnderTheLockWaitsForIt) {
+    ASSERT_TRUE(save("ID.txt", "old\n"));
+    auto first = std::make_unique<platform::FileLock>("ID.txt", [] {});
+    ASSERT_EQ(first->state(), platform::LockState::held);
+    std::atomic<bool> waiting{false}, done{false};
+    platform::Status secondSaved{platform::Status::Kind::failed, "never saved"};
+    std::thread second;
+    const files_faults::Redirected moving("MoveFileExW", reinterpret_cast<void*>(&moveAfterTheOther));
+    move = moving.original();
+    atFirstMove = [&] {
+        second = std::thread([&] {
+            {
+                platform::FileLock lock("ID.txt", [&] { waiting = true; });
+                secondSaved = lock.replace(platform::readFile("ID.txt", 1000).bytes + "second\r\n");
+            }
+            done = true;
+        });
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!waiting && !done && std::chrono::steady_clock::now() < giveUp) Sleep(5);
+    };
+    const platform::Status firstSaved = first->replace(platform::textFile("first\n"));
+    first.reset();
+    ASSERT_TRUE(second.joinable()) << "the save never moved its file";
+    second.join();
+    EXPECT_TRUE(firstSaved) << firstSaved.reason;
+    EXPECT_TRUE(secondSaved) << secondSaved.reason;
+    EXPECT_EQ(read(L"ID.txt"), "first\r\nsecond\r\n");
+    EXPECT_EQ(names().size(), 1u);
 }
 
 }  // namespace
