@@ -65,7 +65,8 @@ Status createFile(const std::string& name, const std::string& bytes);
 //   GivesUpOnAHolderThatNeverLetsGo].
 // - Taken on the file the name leads to once it is taken: a file a save
 //   replaced meanwhile, or is moving a new file over, is left for the new
-//   one [ALockTakenDuringAMoveUnderTheLockWaitsForIt].
+//   one [IsTakenAgainOnAListReplacedWhileTakingIt,
+//   ALockTakenDuringAMoveUnderTheLockWaitsForIt].
 // - Only whoever may write the file takes it (refused, why).
 // Not promised: a FIFO or a device takes no lock (nothingToLock); on the web
 // one program runs at a time and nothing is locked.

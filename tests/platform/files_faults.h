@@ -112,6 +112,12 @@ std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::s
                                             SaveBy how, std::optional<std::size_t> sizeLimit,
                                             const std::function<void()>& meanwhile);
 
+// The save under the lock on name, run as the saver, held (every lock it
+// tries, delayed) once it has opened the list; meanwhile runs then. Nothing
+// where the platform cannot hold it there.
+std::optional<Outcome> lockWhileAnotherActs(const fs::path& folder, const std::string& name, const std::string& text,
+                                            const std::function<void()>& meanwhile);
+
 // What was taken, held while it lives; empty where nothing was taken.
 using Taken = std::shared_ptr<void>;
 

@@ -303,30 +303,73 @@ std::optional<fs::path> strace() {
 
 }  // namespace
 
-std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::string& name, const std::string& text,
-                                            SaveBy how, std::optional<std::size_t> sizeLimit,
-                                            const std::function<void()>& meanwhile) {
+namespace {
+
+// save_once as the saver, made as how says, under strace delaying the calls
+// inject names by a second and a half; meanwhile runs here once there says
+// the save has got that far (or after ten seconds).
+std::optional<Outcome> traced(const fs::path& folder, const std::string& name, const std::string& text, SaveBy how,
+                              std::optional<std::size_t> sizeLimit, const std::string& calls, const char* when,
+                              const std::function<bool()>& there, const std::function<void()>& meanwhile) {
     const std::optional<fs::path> tracer = strace();
     if (!tracer) return std::nullopt;
-    const auto entries = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); };
-    const auto before = entries();
+    const std::string trace = "trace=" + calls, inject = "inject=" + calls + ":delay_enter=1500000" + when;
     const std::string answer = inChild(
         folder,
         [&] {
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // LeakSanitizer cannot watch a traced program
-            execl(tracer->c_str(), "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync,unlink,unlinkat", "-e",
-                  "inject=fsync,unlink,unlinkat:delay_enter=1500000:when=1", SAVE_ONCE_EXE, name.c_str(), text.c_str(),
-                  saveWords[static_cast<int>(how)], static_cast<char*>(nullptr));
+            execl(tracer->c_str(), "strace", "-f", "-qq", "-o", "/dev/null", "-e", trace.c_str(), "-e", inject.c_str(),
+                  SAVE_ONCE_EXE, name.c_str(), text.c_str(), saveWords[static_cast<int>(how)],
+                  static_cast<char*>(nullptr));
             return std::string("\2could not run strace");
         },
         sizeLimit,
         [&] {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (entries() == before && std::chrono::steady_clock::now() < deadline)
+            while (!there() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             meanwhile();
         });
     return outcomeOf(answer);
+}
+
+// How many descriptors, of every process, lead to the file path names.
+int descriptorsOn(const fs::path& path) {
+    struct stat file {};
+    if (stat(path.c_str(), &file) != 0) return 0;
+    int count = 0;
+    for (const auto& process : fs::directory_iterator("/proc")) {
+        try {
+            for (const auto& fd : fs::directory_iterator(process.path() / "fd")) {
+                struct stat seen {};
+                count +=
+                    stat(fd.path().c_str(), &seen) == 0 && seen.st_dev == file.st_dev && seen.st_ino == file.st_ino;
+            }
+        } catch (const fs::filesystem_error&) {
+            // not a process, one that has ended, or one that is not ours to look at
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::string& name, const std::string& text,
+                                            SaveBy how, std::optional<std::size_t> sizeLimit,
+                                            const std::function<void()>& meanwhile) {
+    const auto entries = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); };
+    const auto before = entries();
+    return traced(
+        folder, name, text, how, sizeLimit, "fsync,unlink,unlinkat", ":when=1", [&] { return entries() != before; },
+        meanwhile);
+}
+
+std::optional<Outcome> lockWhileAnotherActs(const fs::path& folder, const std::string& name, const std::string& text,
+                                            const std::function<void()>& meanwhile) {
+    const int before = descriptorsOn(folder / name);
+    return traced(
+        folder, name, text, SaveBy::locking, std::nullopt, "fcntl", "",
+        [&] { return descriptorsOn(folder / name) > before; }, meanwhile);
 }
 
 HeldElsewhere::HeldElsewhere(const fs::path& folder, const std::string& name,
@@ -334,7 +377,7 @@ HeldElsewhere::HeldElsewhere(const fs::path& folder, const std::string& name,
     const passwd* user = asOutsider ? (getuid() == 0 ? &another() : nullptr) : saver();
     if (asOutsider && !user) return;
     int ready[2], release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const pid_t child = fork();
     if (child == 0) {
         close(ready[0]);

@@ -47,6 +47,11 @@ std::optional<Outcome> saveWhileAnotherActs(const fs::path&, const std::string&,
     return std::nullopt;
 }
 
+std::optional<Outcome> lockWhileAnotherActs(const fs::path&, const std::string&, const std::string&,
+                                            const std::function<void()>&) {
+    return std::nullopt;
+}
+
 void clearFaults(const fs::path&) {}
 
 }  // namespace files_faults

@@ -112,6 +112,13 @@ BOOL WINAPI flushAfterTheOther(HANDLE file) {
 
 }  // namespace
 
+// No file open can be replaced: a lock is taken on a replaced file only in
+// a move under another's lock [ALockTakenDuringAMoveUnderTheLockWaitsForIt].
+std::optional<Outcome> lockWhileAnotherActs(const fs::path&, const std::string&, const std::string&,
+                                            const std::function<void()>&) {
+    return std::nullopt;
+}
+
 // The other acts at the save's first flush, when its temporary file is
 // written and nothing has taken the name yet.
 std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::string& name, const std::string& text,

@@ -591,6 +591,26 @@ TEST(FileLock, SavesThroughANewFileWhileHeld) {
     EXPECT_EQ(folder.contents(), (std::map<fs::path, std::string>{{onDisk("ID.txt"), platform::textFile(newText)}}));
 }
 
+// Another program replaces the list and lets go of its lock between this
+// one's open of the list and its lock: the lock is taken again on the new
+// list, and the save replaces that.
+TEST(FileLock, IsTakenAgainOnAListReplacedWhileTakingIt) {
+    Folder folder;
+    folder.write("f.txt", oldText);
+    handToSaver(folder / "f.txt");
+    HeldElsewhere other(folder.path(), "f.txt", takeLock);
+    if (!other.taken()) GTEST_SKIP() << "this platform cannot make the other program";
+    const auto outcome = lockWhileAnotherActs(folder.path(), "f.txt", newText, [&] {
+        folder.write("theirs.txt", theirText);
+        handToSaver(folder / "theirs.txt");
+        fs::rename(folder / "theirs.txt", folder / "f.txt");
+        other.release();
+    });
+    if (!outcome) GTEST_SKIP() << "this platform replaces no list while it is open";
+    EXPECT_TRUE(outcome->saved) << outcome->cause;
+    EXPECT_EQ(folder.contents(), (std::map<fs::path, std::string>{{onDisk("f.txt"), platform::textFile(newText)}}));
+}
+
 // A new file never takes a name that is there: the caller is told it exists
 // (a list another program made first is then read, not written over).
 TEST(CreatingAFile, FindsAFileThereAndLeavesIt) {
