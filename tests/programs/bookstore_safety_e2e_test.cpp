@@ -338,19 +338,26 @@ std::string saveSteps(const std::string& trace) {
     return steps;
 }
 
-// The bookstore's system calls while it saves ID.txt, as strace shows them.
-std::string tracedSave(const Scratch& scratch) {
-    const fs::path traced = scratch.ioPath("traced"), trace = scratch.ioPath("trace");
+// The bookstore changing the first ID under strace, with the faults that
+// inject names (none by default); its system calls are in the trace file.
+testing_support::RunResult tracedSave(const Scratch& scratch, const std::string& inject = "") {
+    const fs::path traced = scratch.ioPath("traced");
     // LeakSanitizer cannot watch a program that strace traces.
     std::ofstream(traced) << "#!/bin/sh\nexport ASAN_OPTIONS=detect_leaks=0\nexec strace -f -qq -e "
                              "trace=openat,write,fsync,fdatasync,ftruncate,fallocate,close,rename,renameat,"
-                             "renameat2 -o '"
-                          << trace.string() << "' '" << BOOKSTORE_EXE << "'\n";
+                             "renameat2 "
+                          << (inject.empty() ? "" : "-e inject=" + inject + " ") << "-o '"
+                          << scratch.ioPath("trace").string() << "' '" << BOOKSTORE_EXE << "'\n";
     fs::permissions(traced, fs::perms(0755));
-    const auto result = testing_support::runProgram(traced.string(), scratch, changeFirst);
+    return testing_support::runProgram(traced.string(), scratch, changeFirst);
+}
+
+// The bookstore's system calls while it saves ID.txt, as strace shows them.
+std::string saveTrace(const Scratch& scratch) {
+    const auto result = tracedSave(scratch);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(scratch.read("ID.txt"), changedFirst);
-    std::ifstream in(trace);
+    std::ifstream in(scratch.ioPath("trace"));
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -383,7 +390,7 @@ TEST(BookstoreSafety, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     if (!testing_support::nativePrograms) GTEST_SKIP() << "strace follows native programs";
     Scratch scratch;
     scratch.write("ID.txt", sampleAccounts);
-    const std::string trace = tracedSave(scratch);
+    const std::string trace = saveTrace(scratch);
     EXPECT_EQ(saveSteps(trace), "create, write, sync, close, rename, open folder, sync folder") << trace;
 }
 
@@ -394,8 +401,22 @@ TEST(BookstoreSafety, SaveInPlaceSyncsTheFile) {
     Scratch scratch;
     scratch.write("ID.txt", sampleAccounts);
     fs::create_hard_link(scratch.dir() / "ID.txt", scratch.dir() / "copy.txt");
-    const std::string trace = tracedSave(scratch);
+    const std::string trace = saveTrace(scratch);
     EXPECT_EQ(inPlaceSteps(trace), "reserve, write, truncate, sync, close") << trace;
+}
+
+// The folder's sync after the rename fails: the new list is in place, so
+// the change is done, with a note that a power cut may yet undo it.
+TEST(BookstoreSafety, AFailedFolderSyncAfterTheRenameIsSaidAsUnconfirmed) {
+    if (!testing_support::nativePrograms) GTEST_SKIP() << "strace follows native programs";
+    Scratch scratch;
+    scratch.write("ID.txt", sampleAccounts);
+    const auto result = tracedSave(scratch, "fsync:error=EIO:when=2");  // the temporary file's, then the folder's
+    EXPECT_EQ(result.out, firstChanged);
+    EXPECT_EQ(result.err, "注意：ID.txt已保存，但系统未能确认它在断电后仍在（Input/output error）。\n");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(scratch.read("ID.txt"), changedFirst);
+    EXPECT_EQ(scratch.files(), std::vector<std::string>{"ID.txt"});
 }
 
 // A replaced file keeps what the user set up around it: the link that
