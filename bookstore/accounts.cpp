@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -77,16 +78,19 @@ std::optional<AccountFile> readFrom(std::string_view bytes) {
     return list;
 }
 
-// ID.txt's list, at most listReadLimit + 1 of its bytes read in one go, so
-// that a FIFO that never ends, or a list gone between a look and the read,
-// is told as such.
-ListRead readList() {
-    const platform::FileRead file = platform::readFile(accountFile, listReadLimit + 1);
+// The list in a file as read: unreadable, with the reason, also where a
+// name is too long.
+ListRead listIn(const platform::FileRead& file) {
     if (file.state != platform::FileState::readable) return {std::nullopt, file.reason};
     ListRead read{readFrom(file.bytes), ""};
     if (!read.list) read.unreadable = "有超过" + std::to_string(longestName) + "字节的名字";
     return read;
 }
+
+// ID.txt's list, at most listReadLimit + 1 of its bytes read in one go, so
+// that a FIFO that never ends, or a list gone between a look and the read,
+// is told as such.
+ListRead readList() { return listIn(platform::readFile(accountFile, listReadLimit + 1)); }
 
 // The words read fill the slots; missing words leave a slot as it was.
 void fillSlots(const Slots& words) {
@@ -226,20 +230,6 @@ Failure unsaved(std::string reason) { return {"未检测到账户列表文件ID.
 // A list that is there but cannot be read is never overwritten.
 Failure unreadable(const std::string& reason) { return unsaved("ID.txt无法读取（" + reason + "），不会覆盖它"); }
 
-// The default account has no slot: its save makes ID.txt where there is none
-// and leaves one that appeared at any moment of the save as it is. A link to
-// nothing is made through, as the shell's "> ID.txt" would.
-std::optional<Failure> createEmptyList() {
-    const AccountFile empty{catalogue.AccountList, platform::Encoding::gbk, catalogue.AccountList};
-    platform::Status made = platform::createFile(accountFile, listBytes(empty));
-    const bool none = platform::fileState(accountFile).state == platform::FileState::missing;
-    if (made.kind == platform::Status::Kind::exists && none)
-        made = platform::replaceFile(accountFile, listBytes(empty));
-    sayIfUnconfirmed(accountFile, made);
-    if (made || !none) return std::nullopt;
-    return unsaved(made.reason);
-}
-
 // What to save when another bookstore saved ID.txt since this one read it:
 // the list as it is now, with this program's one changed slot (the one it is
 // logged in to) applied, as long as the other left that slot as it was.
@@ -262,48 +252,55 @@ void sayWaiting() {
     std::cerr << "账户列表ID.txt正由另一程序保存，正在等待其完成。" << std::endl;
 }
 
-// Another program may make ID.txt between two steps of a save that found
-// none; each time, the save starts again on that file, under its lock.
-constexpr int savesStartedAgain = 10;
+// One save of the account list: the bytes to save, given ID.txt as it is
+// now under its lock, and what came of it.
+struct ListSave {
+    Slots merged;
+    std::optional<AccountFile> saved;  // the list as saved
+    std::optional<Failure> refusal;    // why nothing may be saved
 
-// Why the lock let no save go on.
-Failure unlocked(const platform::FileLock& lock) {
-    if (lock.state() == platform::LockState::busy)
-        return unsaved("另一程序占用ID.txt已超过" + std::to_string(platform::lockPatienceSeconds) + "秒");
-    return unsaved(lock.reason());
+    std::optional<std::string> operator()(const platform::FileRead& file);
+    std::optional<std::string> refuse(Failure failure) {
+        refusal = std::move(failure);
+        return std::nullopt;
+    }
+};
+
+// The default account has no slot: its save makes ID.txt where there is none
+// and leaves one that appeared at any moment of the save as it is. Otherwise
+// a list that can no longer be read is never overwritten; one that is gone is
+// made again, in the encoding it had; and never a list that the next read
+// could not read.
+std::optional<std::string> ListSave::operator()(const platform::FileRead& file) {
+    refusal.reset();
+    if (!listOnFile) {
+        if (file.state != platform::FileState::missing) return std::nullopt;
+        return listBytes({catalogue.AccountList, platform::Encoding::gbk, catalogue.AccountList});
+    }
+    const ListRead now = listIn(file);
+    if (file.state != platform::FileState::missing && !now.list) return refuse(unreadable(now.unreadable));
+    if (auto refusal = mergeWith(now.list ? now.list->words : listOnFile->words, merged))
+        return refuse(std::move(*refusal));
+    const std::string bytes = listBytes(inEncodingOf(merged, now.list ? *now.list : *listOnFile));
+    saved = readFrom(bytes);
+    if (!saved) return refuse(unsaved("列表将长得无法读回"));
+    if (!readsBackAs(saved, merged)) return refuse(unsaved("列表将无法按原样读回"));
+    return bytes;
 }
 
 // The save itself, under the lock on ID.txt; why it failed, or nothing.
 std::optional<Failure> saveUnderLock() {
     if (!unreadableAtLogin.empty()) return unreadable(unreadableAtLogin);
-    for (int start = 0; start < savesStartedAgain; ++start) {
-        platform::FileLock lock(accountFile, sayWaiting);
-        if (!lock.allowsSave()) return unlocked(lock);
-        if (!listOnFile) return createEmptyList();
-        // A list that can no longer be read is never overwritten; one that is
-        // gone is made again, in the encoding it had.
-        const ListRead read = readList();
-        if (!read.unreadable.empty()) return unreadable(read.unreadable);
-        const std::optional<AccountFile>& now = read.list;
-        if (now && lock.state() == platform::LockState::missing) continue;  // made meanwhile: its lock first
-        Slots merged;
-        if (auto refusal = mergeWith(now ? now->words : listOnFile->words, merged)) return refusal;
-        const std::string bytes = listBytes(inEncodingOf(merged, now ? *now : *listOnFile));
-        // Never a list that the next read could not read.
-        const std::optional<AccountFile> readBack = readFrom(bytes);
-        if (!readBack) return unsaved("列表将长得无法读回");
-        if (!readsBackAs(readBack, merged)) return unsaved("列表将无法按原样读回");
-        const platform::Status saved = now ? lock.replace(bytes) : platform::createFile(accountFile, bytes);
-        // Another made the list first, or took its lock in the middle of the
-        // save: its list is read again, under the lock.
-        if (saved.kind == platform::Status::Kind::exists || saved.kind == platform::Status::Kind::overtaken) continue;
-        if (!saved) return unsaved(saved.reason);
-        sayIfUnconfirmed(accountFile, saved);
-        catalogue.AccountList = merged;
-        listOnFile = readBack;
-        return std::nullopt;
+    ListSave save;
+    const platform::Status status = platform::updateFile(accountFile, listReadLimit + 1, std::ref(save), sayWaiting);
+    if (save.refusal) return save.refusal;
+    if (!status) return unsaved(status.reason);
+    sayIfUnconfirmed(accountFile, status);
+    if (save.saved) {
+        catalogue.AccountList = save.merged;
+        listOnFile = save.saved;
     }
-    return unsaved("另一程序反复更改ID.txt");
+    return std::nullopt;
 }
 
 }  // namespace

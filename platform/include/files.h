@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "encodings.h"
@@ -126,5 +127,18 @@ struct FileRead {
     std::string reason;  // why unreadable
 };
 FileRead readFile(const std::string& name, std::size_t limit);
+
+// A file another program may change too, changed as change says: its first
+// limit bytes read under the lock on it (see FileLock and readFile), and
+// given to change, which gives the bytes to save, or nothing to save nothing
+// (done). Where another program made the file first or put another in its
+// place meanwhile, the update starts again on that file, change included
+// [AnUpdateStartsAgainOnTheListThatTookItsPlace]. A missing file is made
+// only where nothing is there; a link to nothing is made through
+// [UpdatingAFile]. Failed, saying why, where the lock is not had within its
+// patience, the save fails, or others keep changing the file.
+using Change = std::function<std::optional<std::string>(const FileRead& now)>;
+Status updateFile(const std::string& name, std::size_t limit, const Change& change,
+                  const std::function<void()>& whileWaiting);
 
 }  // namespace platform

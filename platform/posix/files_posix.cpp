@@ -517,7 +517,7 @@ short readyBy(int fd, Deadline deadline) {
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         const int ready = poll(&readable, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
         if (ready < 0 && errno == EINTR) continue;
-        return ready > 0 ? readable.revents : 0;
+        return ready > 0 ? readable.revents : short{0};
     }
 }
 

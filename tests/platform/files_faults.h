@@ -74,15 +74,19 @@ struct Outcome {
     bool overtaken = false;  // the file locked left the name
 };
 
-// How a save is made: replaceFile, createFile, or FileLock::replace under
-// the lock on the file, taken first.
-enum class SaveBy { replacing, creating, locking };
-inline const char* const saveWords[] = {"replace", "create", "lock"};
+// How a save is made: replaceFile, createFile, FileLock::replace under
+// the lock on the file, taken first, or updateFile adding the bytes to what
+// the file holds.
+enum class SaveBy { replacing, creating, locking, updating };
+inline const char* const saveWords[] = {"replace", "create", "lock", "update"};
 
 // The save made as how says, in the working folder.
 inline platform::Status saveBy(SaveBy how, const std::string& name, const std::string& bytes) {
     if (how == SaveBy::creating) return platform::createFile(name, bytes);
     if (how == SaveBy::replacing) return platform::replaceFile(name, bytes);
+    if (how == SaveBy::updating)
+        return platform::updateFile(
+            name, std::size_t{1} << 20, [&](const platform::FileRead& now) { return now.bytes + bytes; }, [] {});
     platform::FileLock lock(name, [] {});
     return lock.replace(bytes);
 }

@@ -456,6 +456,19 @@ const RaceCase races[] = {
      false,
      movesTheListAndPuts([](const Folder& folder) { return makeFifo(folder / "f.txt"); }),
      oldText.c_str()},
+    // An update reads the list that took the place of the one it locked and
+    // changes that.
+    {"AnUpdateStartsAgainOnTheListThatTookItsPlace",
+     std::nullopt,
+     {{"f.txt", theirText + newText}, {"moved.txt", oldText}},
+     SaveBy::updating,
+     true,
+     false,
+     movesTheListAndPuts([](const Folder& folder) {
+         folder.write("f.txt", theirText);
+         return true;
+     }),
+     oldText.c_str()},
     {"SavesOnlyTheListItLockedWithNothingInItsPlace",
      std::nullopt,
      {{"moved.txt", oldText}},
@@ -467,6 +480,52 @@ const RaceCase races[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, SavingWhileAnotherActs, ::testing::ValuesIn(races),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An update reads the file as it is and saves what the change makes of it:
+// the file's text with newText added, except that theirText is left alone.
+struct UpdateCase {
+    const char* name;
+    std::function<bool(const Folder&)> setUp;  // false: not to be made here
+    std::map<std::string, std::string> after;  // "->" a link
+};
+
+void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.name; }
+
+class UpdatingAFile : public ::testing::TestWithParam<UpdateCase> {};
+
+TEST_P(UpdatingAFile, ChangesItAsItIsNow) {
+    const UpdateCase& c = GetParam();
+    Folder folder;
+    if (!c.setUp(folder)) GTEST_SKIP() << "this platform cannot make the fault";
+    const auto change = [](const platform::FileRead& now) -> std::optional<std::string> {
+        if (now.bytes == platform::textFile(theirText)) return std::nullopt;
+        return now.bytes + platform::textFile(newText);
+    };
+    const platform::Status saved = platform::updateFile((folder / "f.txt").string(), 1000, change, [] {});
+    EXPECT_TRUE(saved) << saved.reason;
+    std::map<fs::path, std::string> expected;
+    for (const auto& [name, text] : c.after) expected[onDisk(name)] = text == "->" ? text : platform::textFile(text);
+    EXPECT_EQ(folder.contents(), expected);
+}
+
+auto holding(const std::string& text) {
+    return [text](const Folder& folder) {
+        folder.write("f.txt", text);
+        return true;
+    };
+}
+
+const UpdateCase updates[] = {
+    {"ChangesTheFileThere", holding(oldText), {{"f.txt", oldText + newText}}},
+    {"MakesAMissingFile", [](const Folder&) { return true; }, {{"f.txt", newText}}},
+    {"MakesAFileThroughALinkToNothing",
+     [](const Folder& folder) { return makeLink(folder / "f.txt", "g.txt"); },
+     {{"f.txt", "->"}, {"g.txt", newText}}},
+    {"LeavesAFileTheChangeLeaves", holding(theirText), {{"f.txt", theirText}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, UpdatingAFile, ::testing::ValuesIn(updates),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The lock on a list, as two programs take it: the other program takes its
