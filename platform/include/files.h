@@ -36,16 +36,21 @@ struct Status {
 //   [ReplacesAFileThroughANewOne, KilledSaveLeavesTheNameWholeAndVisible].
 // - A replaced file keeps its mode, owner, group, ACL and attributes
 //   [KeepsExactlyTheAclOfAReplacedFile, RootKeepsTheOwnerGroupAndMode,
-//   ReadOnlyFileIsRefusedAndOtherAttributesStay].
+//   ReadOnlyFileIsRefusedAndOtherAttributesStay]; on Windows its DACL, which
+//   no row shows: Wine keeps none of a file's own.
 // - Where a new file would lose any of that, or the folder takes no new
 //   file, the file is written in place, its space reserved first
 //   [WritesAFileWithASecondHardLinkInPlace, WritesABindMountedFileInPlace,
 //   KeepsTheOldTextWhenAnInPlaceWriteFindsTheDiskFull].
-// - A failure leaves the old text, no temporary file, and every name another
-//   program made [KeepsTheOldTextOnAFullDisk,
-//   AFailedSaveNeverRemovesAFileAnotherMade].
+// - A failure, a failed sync of the new text among them, leaves the old
+//   text, no temporary file, and every name another program made
+//   [KeepsTheOldTextOnAFullDisk, AFailedSaveNeverRemovesAFileAnotherMade,
+//   OfTheNewListIsAFailedSave]. A failed sync of the folder after the rename
+//   is unconfirmed, the new text in place
+//   [OfTheFolderAfterTheRenameIsAChangeDoneButUnconfirmed].
 // - The ending signals (Ctrl-C, Ctrl-Break, a closed console) wait for the
-//   save [EndsAfterTheSaveAndLeavesNoTemporaryFile].
+//   save [EndsAfterTheSaveAndLeavesNoTemporaryFile]; on Windows all three
+//   take one handler, and under Wine the row can raise Ctrl-C alone.
 // Not promised: a kill, an I/O error or a power cut in the middle of an
 // in-place write can leave a mixed file; a kill between the sync and the
 // rename can leave the temporary file; a FIFO or a device gets the bytes as

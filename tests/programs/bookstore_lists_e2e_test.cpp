@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bookstore_e2e.h"
-#include "encodings.h"
 
 namespace {
 
@@ -134,7 +133,7 @@ TEST_P(NameInAnAsciiList, ReadsBackAsTypedOrIsRefused) {
                                       "输入目标ID：更改成功！当前ID为" + kept + "\n" + menu(kept) + "\f" + banner() +
                                       accountList({kept, "b", "c", "d", "e"}) + hyphens47 + welcome(kept));
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(scratch.read("ID.txt"), platform::textFile(kept + "\nb\nc\nd\ne\n"));
+    EXPECT_EQ(scratch.read("ID.txt"), kept + "\nb\nc\nd\ne\n");
 }
 
 const TypedName typedNames[] = {

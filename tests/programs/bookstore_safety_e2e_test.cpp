@@ -153,8 +153,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, BookstoreSafety, ::testing::ValuesIn(cases),
 // would be, written in place where a rename would lose something about the
 // file, never blocking with the ending signals held.
 const std::string changedFirst = "bob\nb\nc\nd\n" + marker + "\n";
-const std::string firstChanged =
-    banner() + sampleList + hyphens47 + welcome("a") + "输入目标ID：更改成功！当前ID为bob\n" + menu("bob");
 const std::string changeFirst = "1\n8\nbob\n0\n";
 const std::string denied =
     testing_support::programsUnderWine ? "Access denied" : "Permission denied";  // Wine's wording
@@ -405,19 +403,49 @@ TEST(BookstoreSafety, SaveInPlaceSyncsTheFile) {
     EXPECT_EQ(inPlaceSteps(trace), "reserve, write, truncate, sync, close") << trace;
 }
 
-// The folder's sync after the rename fails: the new list is in place, so
-// the change is done, with a note that a power cut may yet undo it.
-TEST(BookstoreSafety, AFailedFolderSyncAfterTheRenameIsSaidAsUnconfirmed) {
+// A sync that fails in the middle of a save of ID.txt, and what the user is
+// told: the new list's own sync failing is a failed save that leaves the old
+// list; the folder's, after the rename, leaves the new list in place, so the
+// change is done, with a note that a power cut may yet undo it.
+struct SyncFault {
+    const char* name;
+    const char* when;  // which sync fails: the temporary file's, then the folder's
+    std::string screen;
+    int exitCode;
+    const std::string& list;
+};
+
+void PrintTo(const SyncFault& c, std::ostream* os) { *os << c.name; }
+
+class FailedSync : public ::testing::TestWithParam<SyncFault> {};
+
+TEST_P(FailedSync, IsToldAsItIs) {
+    const SyncFault& c = GetParam();
     if (!testing_support::nativePrograms) GTEST_SKIP() << "strace follows native programs";
     Scratch scratch;
     scratch.write("ID.txt", sampleAccounts);
-    const auto result = tracedSave(scratch, "fsync:error=EIO:when=2");  // the temporary file's, then the folder's
-    EXPECT_EQ(result.out, firstChanged);
-    EXPECT_EQ(result.err, "注意：ID.txt已保存，但系统未能确认它在断电后仍在（Input/output error）。\n");
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(scratch.read("ID.txt"), changedFirst);
+    const auto result = tracedSave(scratch, std::string("fsync:error=EIO:when=") + c.when);
+    const testing_support::Transcript expected = testing_support::transcript(c.screen);
+    EXPECT_EQ(result.out, expected.out);
+    EXPECT_EQ(result.err, expected.err);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(scratch.read("ID.txt"), c.list);
     EXPECT_EQ(scratch.files(), std::vector<std::string>{"ID.txt"});
 }
+
+const SyncFault syncFaults[] = {
+    {"OfTheNewListIsAFailedSave", "1",
+     banner() + sampleList + hyphens47 + welcome("a") + "输入目标ID：" + unsaved("Input/output error"), 1,
+     sampleAccounts},
+    {"OfTheFolderAfterTheRenameIsAChangeDoneButUnconfirmed", "2",
+     banner() + sampleList + hyphens47 + welcome("a") + "输入目标ID：" +
+         onErr("注意：ID.txt已保存，但系统未能确认它在断电后仍在（Input/output error）。\n") +
+         "更改成功！当前ID为bob\n" + menu("bob"),
+     0, changedFirst},
+};
+
+INSTANTIATE_TEST_SUITE_P(BookstoreSafety, FailedSync, ::testing::ValuesIn(syncFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A replaced file keeps what the user set up around it: the link that
 // leads to it, and its permissions.
