@@ -74,8 +74,10 @@ Status createFile(const std::string& name, const std::string& bytes);
 //   one [IsTakenAgainOnAListReplacedWhileTakingIt,
 //   ALockTakenDuringAMoveUnderTheLockWaitsForIt].
 // - Only whoever may write the file takes it (refused, why).
-// Not promised: a FIFO or a device takes no lock (nothingToLock); on the web
-// one program runs at a time and nothing is locked.
+// - Nothing there, or a FIFO, is not waited for (missing, nothingToLock)
+//   [FindsTheListMissing, FindsNothingToLockInAFifo].
+// Not promised: a FIFO or a device takes no lock; on the web one program
+// runs at a time and nothing is locked.
 inline constexpr int lockPatienceSeconds = 10;
 
 enum class LockState {

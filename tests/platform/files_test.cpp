@@ -680,13 +680,35 @@ TEST(CreatingAFile, FindsAFileThereAndLeavesIt) {
     EXPECT_EQ(folder.contents(), (std::map<fs::path, std::string>{{onDisk("f.txt"), platform::textFile(oldText)}}));
 }
 
-// With no list there is nothing to lock: the save makes the list
-// exclusively, so that a list that appears meanwhile is kept.
-TEST(FileLock, FindsTheListMissing) {
+// Where there is no list, or a FIFO, there is nothing to lock, and nothing
+// is waited for: the save makes the list exclusively, so that a list that
+// appears meanwhile is kept; a FIFO gets the bytes as any writer's would.
+struct NothingToLock {
+    const char* name;
+    std::function<bool(const Folder&)> setUp;  // false: not to be made here
+    platform::LockState state;
+};
+
+void PrintTo(const NothingToLock& c, std::ostream* os) { *os << c.name; }
+
+class LockingNoList : public ::testing::TestWithParam<NothingToLock> {};
+
+TEST_P(LockingNoList, WaitsForNothing) {
+    const NothingToLock& c = GetParam();
     Folder folder;
-    const platform::FileLock lock((folder.path() / "ID.txt").string(), [] { ADD_FAILURE() << "waited"; });
-    EXPECT_EQ(lock.state(), platform::LockState::missing);
+    if (!c.setUp(folder)) GTEST_SKIP() << "this platform cannot make the fault";
+    const platform::FileLock lock((folder / "ID.txt").string(), [] { ADD_FAILURE() << "waited"; });
+    EXPECT_EQ(lock.state(), c.state);
     EXPECT_TRUE(lock.allowsSave());
 }
+
+const NothingToLock noLists[] = {
+    {"FindsTheListMissing", [](const Folder&) { return true; }, platform::LockState::missing},
+    {"FindsNothingToLockInAFifo", [](const Folder& folder) { return makeFifo(folder / "ID.txt"); },
+     platform::LockState::nothingToLock},
+};
+
+INSTANTIATE_TEST_SUITE_P(FileLock, LockingNoList, ::testing::ValuesIn(noLists),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
