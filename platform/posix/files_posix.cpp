@@ -34,6 +34,7 @@
 
 #include "file_system.h"
 #include "files.h"
+#include "files_parts.h"
 #include "patience.h"
 #include "posix.h"
 #include "recoding.h"
@@ -483,7 +484,7 @@ Status said(Attempt attempt, bool exclusive) {
     switch (attempt) {
     case Attempt::done: return {};
     case Attempt::unconfirmed: return {Status::Kind::unconfirmed, std::strerror(errno)};
-    case Attempt::overtaken: return {Status::Kind::overtaken, "另一程序替换了该文件"};
+    case Attempt::overtaken: return overtakenSave();
     default: break;
     }
     return {errno == EEXIST && exclusive ? Status::Kind::exists : Status::Kind::failed, std::strerror(errno)};

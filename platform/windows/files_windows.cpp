@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files.h"
+#include "files_parts.h"
 #include "patience.h"
 #include "wide.h"
 
@@ -381,7 +382,7 @@ Status saveOrSayWhy(const std::string& name, const std::string& bytes, bool excl
     SaveInProgress saving;
     const Attempt attempt = save(wideFromGbk(name), bytes, exclusive, lock);
     if (attempt == Attempt::done) return {};
-    if (attempt == Attempt::overtaken) return {Status::Kind::overtaken, "另一程序替换了该文件"};
+    if (attempt == Attempt::overtaken) return overtakenSave();
     const DWORD error = GetLastError();
     const bool exists = exclusive && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
     return {exists ? Status::Kind::exists : Status::Kind::failed, systemReason(error)};
