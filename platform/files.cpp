@@ -1,9 +1,11 @@
 // What every platform's files do alike, over the lock, the read and the
 // saves each platform gives.
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "files.h"
+#include "files_parts.h"
 
 namespace platform {
 
@@ -15,35 +17,64 @@ constexpr int updatesStartedAgain = 10;
 
 // A file that was missing, made only where nothing is there; a link to
 // nothing is made through, as the shell's "> name" would.
-Status makeNew(const std::string& name, const std::string& bytes) {
-    const Status made = createFile(name, bytes);
-    if (made.kind == Status::Kind::exists && fileState(name).state == FileState::missing)
-        return replaceFile(name, bytes);
+Status makeNew(UpdateSteps& steps, const std::string& name, const std::string& bytes) {
+    const Status made = steps.create(name, bytes);
+    if (made.kind == Status::Kind::exists && steps.look(name) == FileState::missing) return steps.replace(name, bytes);
     return made;
 }
 
-// Why the lock let no update go on.
-Status unlocked(const std::string& name, const FileLock& lock) {
+// Why the lock let no update go on; nothing where it does.
+std::optional<Status> unlocked(const std::string& name, const HeldLock& lock) {
     if (lock.state() == LockState::busy)
-        return {Status::Kind::failed, "另一程序占用" + name + "已超过" + std::to_string(lockPatienceSeconds) + "秒"};
-    return {Status::Kind::failed, lock.reason()};
+        return Status{Status::Kind::failed,
+                      "另一程序占用" + name + "已超过" + std::to_string(lockPatienceSeconds) + "秒"};
+    if (lock.state() == LockState::refused) return Status{Status::Kind::failed, lock.reason()};
+    return std::nullopt;
 }
+
+class PlatformLock : public HeldLock {
+public:
+    PlatformLock(const std::string& name, const std::function<void()>& whileWaiting) : lock_(name, whileWaiting) {}
+    LockState state() const override { return lock_.state(); }
+    std::string reason() const override { return lock_.reason(); }
+    Status replace(const std::string& bytes) override { return lock_.replace(bytes); }
+
+private:
+    FileLock lock_;
+};
+
+class PlatformSteps : public UpdateSteps {
+public:
+    std::unique_ptr<HeldLock> lock(const std::string& name, const std::function<void()>& whileWaiting) override {
+        return std::make_unique<PlatformLock>(name, whileWaiting);
+    }
+    FileRead read(const std::string& name, std::size_t limit) override { return readFile(name, limit); }
+    Status create(const std::string& name, const std::string& bytes) override { return createFile(name, bytes); }
+    Status replace(const std::string& name, const std::string& bytes) override { return replaceFile(name, bytes); }
+    FileState look(const std::string& name) override { return fileState(name).state; }
+};
 
 }  // namespace
 
-Status updateFile(const std::string& name, std::size_t limit, const Change& change,
+Status updateFile(UpdateSteps& steps, const std::string& name, std::size_t limit, const Change& change,
                   const std::function<void()>& whileWaiting) {
     for (int start = 0; start < updatesStartedAgain; ++start) {
-        FileLock lock(name, whileWaiting);
-        if (!lock.allowsSave()) return unlocked(name, lock);
-        const FileRead now = readFile(name, limit);
-        if (now.state == FileState::readable && lock.state() == LockState::missing) continue;  // its lock first
+        const std::unique_ptr<HeldLock> lock = steps.lock(name, whileWaiting);
+        if (auto refusal = unlocked(name, *lock)) return *refusal;
+        const FileRead now = steps.read(name, limit);
+        if (now.state == FileState::readable && lock->state() == LockState::missing) continue;  // its lock first
         const std::optional<std::string> bytes = change(now);
         if (!bytes) return {};
-        const Status saved = now.state == FileState::missing ? makeNew(name, *bytes) : lock.replace(*bytes);
+        const Status saved = now.state == FileState::missing ? makeNew(steps, name, *bytes) : lock->replace(*bytes);
         if (saved.kind != Status::Kind::exists && saved.kind != Status::Kind::overtaken) return saved;
     }
     return {Status::Kind::failed, "另一程序反复更改" + name};
+}
+
+Status updateFile(const std::string& name, std::size_t limit, const Change& change,
+                  const std::function<void()>& whileWaiting) {
+    PlatformSteps steps;
+    return updateFile(steps, name, limit, change, whileWaiting);
 }
 
 }  // namespace platform

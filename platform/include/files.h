@@ -143,7 +143,11 @@ FileRead readFile(const std::string& name, std::size_t limit);
 // [AnUpdateStartsAgainOnTheListThatTookItsPlace]. A missing file is made
 // only where nothing is there; a link to nothing is made through
 // [UpdatingAFile]. Failed, saying why, where the lock is not had within its
-// patience, the save fails, or others keep changing the file.
+// patience, the save fails, or others keep changing the file. Another
+// program acting before each step, and each step failing, are shown with
+// steps kept in memory [UpdatingThroughSteps].
+// Not promised: a list another program puts where a link to nothing led,
+// just before the update makes the list through that link, is written over.
 using Change = std::function<std::optional<std::string>(const FileRead& now)>;
 Status updateFile(const std::string& name, std::size_t limit, const Change& change,
                   const std::function<void()>& whileWaiting);

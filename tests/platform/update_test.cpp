@@ -1,0 +1,335 @@
+// An update of a list, run through steps kept in memory: at each boundary
+// between two of its steps another program acts, or a step fails, and what
+// holds after is checked for every case alike.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files.h"
+#include "files_parts.h"
+
+namespace {
+
+using platform::FileRead;
+using platform::FileState;
+using platform::LockState;
+using platform::Status;
+
+const std::string list = "ID.txt", mine = "mine\n", theirs = "theirs\n";
+
+// What a name holds: a file (by its number), a link to another name, a FIFO
+// or a folder.
+struct Node {
+    enum class Kind { file, link, fifo, folder } kind = Kind::file;
+    int file = 0;
+    std::string target;
+};
+
+// A folder in memory, and what the update did in it.
+struct Memory {
+    std::map<std::string, Node> names;
+    std::map<int, std::string> texts;  // by file number
+    int lastFile = 0;
+    std::map<int, bool> lockedByAnother;
+    std::vector<std::string> writes;  // what the update wrote, and where
+    std::vector<std::string> wrongs;  // what it must never do
+    bool unpromised = false;          // it made a list through a name another had just taken
+
+    int newFile(const std::string& text) {
+        texts[++lastFile] = text;
+        return lastFile;
+    }
+    void putFile(const std::string& name, const std::string& text) {
+        names[name] = {Node::Kind::file, newFile(text), ""};
+    }
+    // The name a name leads to, links followed; itself where it is no link.
+    std::string followed(std::string name) const {
+        for (auto at = names.find(name); at != names.end() && at->second.kind == Node::Kind::link;
+             at = names.find(name))
+            name = at->second.target;
+        return name;
+    }
+    const Node* leadsTo(const std::string& name) const {
+        const auto at = names.find(followed(name));
+        return at == names.end() ? nullptr : &at->second;
+    }
+    std::string textOf(const std::string& name) const {
+        const Node* node = leadsTo(name);
+        return node && node->kind == Node::Kind::file ? texts.at(node->file) : "";
+    }
+};
+
+// What another program does to the list, at one boundary.
+enum class Act {
+    deletes,
+    movesAway,
+    putsANewList,
+    putsALink,
+    putsAFifo,
+    putsAFolder,
+    takesTheLock,
+    savesItsChange,  // another bookstore: under the lock, so after the update where the update holds it
+};
+
+const std::map<Act, const char*> actNames{
+    {Act::deletes, "DeletesTheList"},    {Act::movesAway, "MovesTheListAway"},
+    {Act::putsANewList, "PutsANewList"}, {Act::putsALink, "PutsALinkToItsList"},
+    {Act::putsAFifo, "PutsAFifo"},       {Act::putsAFolder, "PutsAFolder"},
+    {Act::takesTheLock, "TakesTheLock"}, {Act::savesItsChange, "SavesItsChange"},
+};
+
+struct Case {
+    std::string name;
+    bool listThere;
+    std::optional<Act> act;      // at boundary
+    std::optional<int> failing;  // or this step fails
+    int boundary = 0;            // before this step (0: the first)
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Steps;
+
+class Lock : public platform::HeldLock {
+public:
+    Lock(Steps& steps, LockState state, int file) : steps_(steps), state_(state), file_(file) {}
+    LockState state() const override { return state_; }
+    std::string reason() const override { return state_ == LockState::refused ? "不能写" : ""; }
+    Status replace(const std::string& bytes) override;
+
+private:
+    Steps& steps_;
+    LockState state_;
+    int file_;
+};
+
+// The update's steps in memory, numbered in the order they come; before
+// step c.boundary the other program acts, and step c.failing fails.
+class Steps : public platform::UpdateSteps {
+public:
+    Steps(Memory& memory, const Case& c) : memory_(memory), case_(c) {}
+
+    std::unique_ptr<platform::HeldLock> lock(const std::string& name,
+                                             const std::function<void()>& whileWaiting) override {
+        const bool fails = step();
+        const Node* node = memory_.leadsTo(name);
+        held_ = 0;
+        if (fails) return std::make_unique<Lock>(*this, LockState::refused, 0);
+        if (!node) return std::make_unique<Lock>(*this, LockState::missing, 0);
+        if (node->kind == Node::Kind::folder) return std::make_unique<Lock>(*this, LockState::refused, 0);
+        if (node->kind == Node::Kind::fifo) return std::make_unique<Lock>(*this, LockState::nothingToLock, 0);
+        if (memory_.lockedByAnother[node->file]) {
+            whileWaiting();
+            waited_ = true;
+            return std::make_unique<Lock>(*this, LockState::busy, 0);
+        }
+        held_ = node->file;
+        return std::make_unique<Lock>(*this, LockState::held, node->file);
+    }
+
+    FileRead read(const std::string& name, std::size_t) override {
+        if (step()) return {FileState::unreadable, "", "读不出"};
+        const Node* node = memory_.leadsTo(name);
+        read_ = 0;
+        if (!node) return {FileState::missing, "", ""};
+        if (node->kind != Node::Kind::file) return {FileState::unreadable, "", "不是文件"};
+        read_ = node->file;
+        return {FileState::readable, memory_.texts.at(node->file), ""};
+    }
+
+    Status create(const std::string& name, const std::string& bytes) override {
+        if (step()) return {Status::Kind::failed, "写不进"};
+        if (memory_.names.count(name)) return {Status::Kind::exists, "已有"};
+        memory_.putFile(name, bytes);
+        memory_.writes.push_back("made " + name);
+        return {};
+    }
+
+    Status replace(const std::string& name, const std::string& bytes) override {
+        if (step()) return {Status::Kind::failed, "写不进"};
+        const std::string target = memory_.followed(name);
+        const auto at = memory_.names.find(target);
+        if (at != memory_.names.end() && at->second.kind != Node::Kind::file) return {Status::Kind::failed, "不是文件"};
+        // Made through a link to nothing, as "> name" would: a list another
+        // program put there since the look is written over. Not promised.
+        if (at != memory_.names.end() && target != name) memory_.unpromised = true;
+        if (at != memory_.names.end() && target == name)
+            memory_.wrongs.push_back("replaced " + name + ", which it had not locked and read");
+        memory_.putFile(target, bytes);
+        memory_.writes.push_back("made " + target);
+        return {};
+    }
+
+    FileState look(const std::string& name) override {
+        if (step()) return FileState::unreadable;
+        return memory_.leadsTo(name) ? FileState::readable : FileState::missing;
+    }
+
+    // Under a lock held on file: replaced only where the name still leads
+    // to it (else overtaken), as the platforms promise.
+    Status replaceLocked(int file, const std::string& bytes) {
+        if (step()) return {Status::Kind::failed, "写不进"};
+        const Node* node = memory_.leadsTo(list);
+        if (!node || node->kind != Node::Kind::file || node->file != file) return platform::overtakenSave();
+        if (file != held_ || file != read_) memory_.wrongs.push_back("replaced a list it had not locked and read");
+        memory_.names[memory_.followed(list)].file = memory_.newFile(bytes);
+        memory_.writes.push_back("replaced " + std::to_string(file));
+        return {};
+    }
+
+    // Another bookstore's save that waited for the update's lock, or came
+    // after it.
+    void afterwards() {
+        if (deferred_ || (!acted_ && case_.act == Act::savesItsChange)) saveTheirChange();
+    }
+
+    bool waited() const { return waited_; }
+    int steps() const { return count_; }
+
+private:
+    // Counts a step; true where it is the one to fail. The other program
+    // acts first where this is its boundary.
+    bool step() {
+        if (case_.act && !acted_ && count_ == case_.boundary) {
+            act(*case_.act);
+            acted_ = true;
+        }
+        return case_.failing == count_++;
+    }
+
+    void act(Act what) {
+        Node* node = memory_.names.count(list) ? &memory_.names[list] : nullptr;
+        switch (what) {
+        case Act::deletes: memory_.names.erase(list); break;
+        case Act::movesAway:
+            if (node) memory_.names["moved.txt"] = *node;
+            memory_.names.erase(list);
+            break;
+        case Act::putsANewList:
+            if (node) memory_.names["moved.txt"] = *node;
+            memory_.putFile(list, theirs);
+            break;
+        case Act::putsALink:
+            if (node) memory_.names["moved.txt"] = *node;
+            memory_.putFile("other.txt", theirs);
+            memory_.names[list] = {Node::Kind::link, 0, "other.txt"};
+            break;
+        case Act::putsAFifo:
+        case Act::putsAFolder:
+            if (node) memory_.names["moved.txt"] = *node;
+            memory_.names[list] = {what == Act::putsAFifo ? Node::Kind::fifo : Node::Kind::folder, 0, ""};
+            break;
+        case Act::takesTheLock:
+            if (node && node->kind == Node::Kind::file) memory_.lockedByAnother[node->file] = true;
+            break;
+        case Act::savesItsChange:
+            if (held_ && node && node->kind == Node::Kind::file && node->file == held_)
+                deferred_ = true;  // it waits for the update's lock
+            else
+                saveTheirChange();
+            break;
+        }
+    }
+
+    void saveTheirChange() {
+        const Node* node = memory_.leadsTo(list);
+        if (node && node->kind != Node::Kind::file) return;  // it would not save over that
+        memory_.putFile(memory_.followed(list), memory_.textOf(list) + theirs);
+    }
+
+    Memory& memory_;
+    const Case& case_;
+    int count_ = 0, held_ = 0, read_ = 0;
+    bool acted_ = false, deferred_ = false, waited_ = false;
+};
+
+Status Lock::replace(const std::string& bytes) {
+    if (state_ == LockState::held) return steps_.replaceLocked(file_, bytes);
+    return steps_.replace(list, bytes);
+}
+
+class UpdatingThroughSteps : public ::testing::TestWithParam<Case> {};
+
+// The change: mine added to the list read; a list that cannot be read is
+// never written over.
+TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
+    const Case& c = GetParam();
+    Memory memory;
+    if (c.listThere) memory.putFile(list, "old\n");
+    Steps steps(memory, c);
+    bool refused = false;
+    int waitsSaid = 0;
+    const auto change = [&](const FileRead& now) -> std::optional<std::string> {
+        refused = now.state == FileState::unreadable;
+        if (refused) return std::nullopt;
+        return now.bytes + mine;
+    };
+    const Status status = platform::updateFile(steps, list, 1000, change, [&] { ++waitsSaid; });
+    steps.afterwards();
+    const bool told = status && !refused;
+    const std::string now = memory.textOf(list);
+    SCOPED_TRACE("status " + std::to_string(static_cast<int>(status.kind)) + " " + status.reason + "; " + list +
+                 " now holds \"" + now + "\"");
+    // Nothing is written that the update did not lock and read, or find missing.
+    EXPECT_EQ(memory.wrongs, std::vector<std::string>{});
+    // What is said agrees with the disk: told done, the list holds the change
+    // once; told otherwise, nothing was written, and the reason is given.
+    if (told) {
+        EXPECT_EQ(now.find(mine), now.rfind(mine));
+        EXPECT_NE(now.find(mine), std::string::npos);
+    } else {
+        EXPECT_EQ(memory.writes, std::vector<std::string>{});
+        EXPECT_TRUE(refused || !status.reason.empty());
+    }
+    // Where another program got there first, the update starts again: it
+    // fails only for a reason of its own.
+    EXPECT_NE(status.kind, Status::Kind::overtaken);
+    EXPECT_NE(status.kind, Status::Kind::exists);
+    // A change the other program confirmed is never lost, unless the list
+    // it saved no longer has the name.
+    const bool theirsConfirmed = c.act == Act::putsANewList || c.act == Act::putsALink || c.act == Act::savesItsChange;
+    if (theirsConfirmed && !memory.unpromised && memory.leadsTo(list) &&
+        memory.leadsTo(list)->kind == Node::Kind::file) {
+        EXPECT_NE(now.find(theirs), std::string::npos);
+    }
+    // A wait is said, and nothing waits without end.
+    EXPECT_EQ(waitsSaid > 0, steps.waited());
+    EXPECT_LT(steps.steps(), 40);
+    // A step that fails makes a failure that gives that step's reason.
+    if (!c.act && status.kind == Status::Kind::failed) {
+        EXPECT_TRUE(status.reason == "不能写" || status.reason == "写不进") << status.reason;
+    }
+}
+
+// Every act before every step of an update left alone (the lock, the read,
+// the save), and after it; with the list there and without; each alone, then
+// with each of the next three steps failing; and every step failing alone.
+std::vector<Case> cases() {
+    const char* const before[] = {"BeforeTheLock", "BeforeTheRead", "BeforeTheSave", "AfterTheUpdate"};
+    std::vector<Case> all;
+    for (const bool there : {true, false}) {
+        const std::string start = there ? "" : "NoList";
+        for (const auto& [act, name] : actNames)
+            for (int boundary = 0; boundary <= 3; ++boundary)
+                for (int failing = boundary; failing <= boundary + 3; ++failing) {
+                    if (boundary == 3 && (act != Act::savesItsChange || failing > boundary)) continue;
+                    const bool fails = failing > boundary;
+                    all.push_back({start + name + before[boundary] +
+                                       (fails ? "ThenStep" + std::to_string(failing) + "Fails" : ""),
+                                   there, act, fails ? std::optional(failing) : std::nullopt, boundary});
+                }
+        for (int failing = 0; failing <= 2; ++failing)
+            all.push_back({start + "Step" + std::to_string(failing) + "Fails", there, std::nullopt, failing});
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UpdatingThroughSteps, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
