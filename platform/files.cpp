@@ -6,6 +6,7 @@
 
 #include "files.h"
 #include "files_parts.h"
+#include "patience.h"
 
 namespace platform {
 
@@ -55,6 +56,37 @@ public:
 };
 
 }  // namespace
+
+FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting)
+    : name_(name), handle_(noHandle), state_(LockState::busy) {
+    LockSteps& steps = platformLockSteps();
+    tryPatiently(
+        [&] {
+            const LockOpening opened = steps.open(name);
+            if (opened.file == noHandle && opened.state == LockState::busy) return Try::held;
+            if (opened.file == noHandle) {
+                state_ = opened.state;
+                reason_ = opened.reason;
+                return Try::decided;
+            }
+            const Take take = steps.take(opened.file);
+            if (take == Take::taken && steps.leadsTo(name, opened.file)) {
+                handle_ = opened.file;
+                state_ = LockState::held;
+                return Try::decided;
+            }
+            steps.close(opened.file);
+            if (take == Take::busy) return Try::held;
+            if (take == Take::taken) return Try::again;  // on a file a save has replaced: the new one's turn
+            state_ = LockState::nothingToLock;
+            return Try::decided;
+        },
+        whileWaiting);
+}
+
+FileLock::~FileLock() {
+    if (handle_ != noHandle) platformLockSteps().close(handle_);  // the lock goes with the file's handle
+}
 
 Status updateFile(UpdateSteps& steps, const std::string& name, std::size_t limit, const Change& change,
                   const std::function<void()>& whileWaiting) {

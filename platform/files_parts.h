@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,36 @@ namespace platform {
 // The file a lock was on no longer has the name; nothing of the save took
 // its place.
 inline Status overtakenSave() { return {Status::Kind::overtaken, "另一程序替换了该文件"}; }
+
+// The steps of one try at the lock on a file (see FileLock), each
+// platform's; handles are the platform's own, noHandle for none.
+inline constexpr std::intptr_t noHandle = -1;
+
+// What opening a file for its lock found: the file open, or why there is
+// nothing to lock (missing, nothingToLock, refused with a reason), or busy:
+// another program holds the file so that it cannot even be opened.
+struct LockOpening {
+    std::intptr_t file = noHandle;
+    LockState state = LockState::held;
+    std::string reason;
+};
+
+// What locking an open file came to: busy where another program's lock, or
+// its move of a new file over this one, is in the way; unlocked where the
+// file takes no lock (a FIFO, a device, a file system without locks).
+enum class Take { taken, busy, unlocked };
+
+class LockSteps {
+public:
+    virtual ~LockSteps() = default;
+    virtual LockOpening open(const std::string& name) = 0;
+    virtual Take take(std::intptr_t file) = 0;
+    // Whether name leads to the file now: a save may have replaced it.
+    virtual bool leadsTo(const std::string& name, std::intptr_t file) = 0;
+    virtual void close(std::intptr_t file) = 0;
+};
+
+LockSteps& platformLockSteps();
 
 // The steps an update takes (see updateFile): the platform's own, or a
 // test's, which acts between them.

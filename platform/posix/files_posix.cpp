@@ -35,7 +35,6 @@
 #include "file_system.h"
 #include "files.h"
 #include "files_parts.h"
-#include "patience.h"
 #include "posix.h"
 #include "recoding.h"
 
@@ -98,7 +97,6 @@ public:
 
     int get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -590,8 +588,6 @@ constexpr int setLock = F_OFD_SETLK;
 constexpr int setLock = F_SETLK;
 #endif
 
-enum class Take { taken, busy, unlocked };
-
 // A write lock on the whole file, tried once. Any lock in the way, a
 // reader's too, is waited for.
 Take tryLock(int fd) {
@@ -602,41 +598,34 @@ Take tryLock(int fd) {
     return errno == EAGAIN || errno == EACCES ? Take::busy : Take::unlocked;  // a file system without locks
 }
 
+class PosixLockSteps : public LockSteps {
+public:
+    // Opened for writing, so that only those who may write the file lock
+    // it; without waiting, should a FIFO be there.
+    LockOpening open(const std::string& name) override {
+        const int fd = ::open(nativeName(name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) return {fd, LockState::held, ""};
+        const LockState state = errno == ENOENT  ? LockState::missing
+                                : errno == ENXIO ? LockState::nothingToLock  // a FIFO without a reader
+                                                 : LockState::refused;
+        return {noHandle, state, std::strerror(errno)};
+    }
+    Take take(std::intptr_t file) override {
+        struct stat kind;
+        const int fd = static_cast<int>(file);
+        return fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode) ? Take::unlocked : tryLock(fd);
+    }
+    bool leadsTo(const std::string& name, std::intptr_t file) override {
+        return stillNamed(nativeName(name), static_cast<int>(file));
+    }
+    void close(std::intptr_t file) override { ::close(static_cast<int>(file)); }
+};
+
 }  // namespace
 
-FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting)
-    : name_(name), handle_(-1), state_(LockState::busy) {
-    const std::string path = nativeName(name);
-    tryPatiently(
-        [&] {
-            // Opened for writing, so that only those who may write the file
-            // lock it; without waiting, should a FIFO be there.
-            Descriptor file(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-            struct stat kind;
-            if (!file) {
-                state_ = errno == ENOENT  ? LockState::missing
-                         : errno == ENXIO ? LockState::nothingToLock  // a FIFO without a reader
-                                          : LockState::refused;
-                reason_ = std::strerror(errno);
-                return Try::decided;
-            }
-            const Take take =
-                fstat(file.get(), &kind) != 0 || !S_ISREG(kind.st_mode) ? Take::unlocked : tryLock(file.get());
-            if (take == Take::busy) return Try::held;
-            if (take == Take::unlocked) {
-                state_ = LockState::nothingToLock;
-                return Try::decided;
-            }
-            if (!stillNamed(path, file.get())) return Try::again;  // on a file a save has replaced: the new one's turn
-            handle_ = file.release();
-            state_ = LockState::held;
-            return Try::decided;
-        },
-        whileWaiting);
-}
-
-FileLock::~FileLock() {
-    if (handle_ >= 0) close(static_cast<int>(handle_));
+LockSteps& platformLockSteps() {
+    static PosixLockSteps steps;
+    return steps;
 }
 
 // A lock stays with the file it is on, which a rename does not disturb; the

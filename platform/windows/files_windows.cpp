@@ -13,7 +13,6 @@
 
 #include "files.h"
 #include "files_parts.h"
-#include "patience.h"
 #include "wide.h"
 
 namespace platform {
@@ -457,48 +456,43 @@ FileRead readFile(const std::string& name, std::size_t limit) {
     return {look.state, look.state == FileState::readable ? std::move(bytes) : "", look.reason};
 }
 
-FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting)
-    : name_(name), handle_(0), state_(LockState::busy) {
-    const std::wstring path = wideFromGbk(name);
-    tryPatiently(
-        [&] {
-            // Opened for writing, so that only those who may write the list lock it.
-            const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr);
-            const DWORD error = GetLastError();
-            if (file == INVALID_HANDLE_VALUE && error == ERROR_SHARING_VIOLATION) return Try::held;
-            if (file == INVALID_HANDLE_VALUE) {
-                const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-                state_ = missing ? LockState::missing : LockState::refused;
-                if (!missing) reason_ = systemReason(error);
-                return Try::decided;
-            }
-            const bool locked = lockFarByte(file);
-            if (locked && moveUnderway(file)) {
-                CloseHandle(file);
-                return Try::held;
-            }
-            if (locked && stillNamed(path, file)) {
-                handle_ = reinterpret_cast<std::intptr_t>(file);
-                state_ = LockState::held;
-                return Try::decided;
-            }
-            CloseHandle(file);
-            return locked ? Try::again : Try::held;  // again: on a file a save has replaced, the new one's turn
-        },
-        whileWaiting);
-}
+namespace {
 
-FileLock::~FileLock() {
-    if (handle_) CloseHandle(reinterpret_cast<HANDLE>(handle_));  // the lock goes with the handle
+class WindowsLockSteps : public LockSteps {
+public:
+    // Opened for writing, so that only those who may write the list lock it.
+    LockOpening open(const std::string& name) override {
+        const HANDLE file = CreateFileW(wideFromGbk(name).c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return {reinterpret_cast<std::intptr_t>(file), LockState::held, ""};
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION) return {noHandle, LockState::busy, ""};
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {noHandle, LockState::missing, ""};
+        return {noHandle, LockState::refused, systemReason(error)};
+    }
+    Take take(std::intptr_t file) override {
+        const auto handle = reinterpret_cast<HANDLE>(file);
+        return lockFarByte(handle) && !moveUnderway(handle) ? Take::taken : Take::busy;
+    }
+    bool leadsTo(const std::string& name, std::intptr_t file) override {
+        return stillNamed(wideFromGbk(name), reinterpret_cast<HANDLE>(file));
+    }
+    void close(std::intptr_t file) override { CloseHandle(reinterpret_cast<HANDLE>(file)); }
+};
+
+}  // namespace
+
+LockSteps& platformLockSteps() {
+    static WindowsLockSteps steps;
+    return steps;
 }
 
 Status FileLock::replace(const std::string& bytes) {
     if (state_ != LockState::held) return replaceFile(name_, bytes);
     auto lock = reinterpret_cast<HANDLE>(handle_);
     const Status saved = saveOrSayWhy(name_, bytes, false, &lock);
-    handle_ = lock == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<std::intptr_t>(lock);
-    if (!handle_) state_ = LockState::busy;
+    handle_ = reinterpret_cast<std::intptr_t>(lock);  // INVALID_HANDLE_VALUE is noHandle
+    if (handle_ == noHandle) state_ = LockState::busy;
     return saved;
 }
 
