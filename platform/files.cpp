@@ -26,11 +26,11 @@ Status makeNew(UpdateSteps& steps, const std::string& name, const std::string& b
 
 // Why the lock let no update go on; nothing where it does.
 std::optional<Status> unlocked(const std::string& name, const HeldLock& lock) {
+    if (lockAllowsSave(lock.state())) return std::nullopt;
     if (lock.state() == LockState::busy)
         return Status{Status::Kind::failed,
                       "另一程序占用" + name + "已超过" + std::to_string(lockPatienceSeconds) + "秒"};
-    if (lock.state() == LockState::refused) return Status{Status::Kind::failed, lock.reason()};
-    return std::nullopt;
+    return Status{Status::Kind::failed, lock.reason()};
 }
 
 class PlatformLock : public HeldLock {

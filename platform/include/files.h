@@ -88,6 +88,9 @@ enum class LockState {
     refused,        // the file cannot be opened for writing
 };
 
+// Whether a save may go on with a lock in state: all but busy and refused.
+inline bool lockAllowsSave(LockState state) { return state != LockState::busy && state != LockState::refused; }
+
 class FileLock {
 public:
     FileLock(const std::string& name, const std::function<void()>& whileWaiting);
@@ -97,7 +100,7 @@ public:
 
     LockState state() const { return state_; }
     const std::string& reason() const { return reason_; }  // why refused
-    bool allowsSave() const { return state_ != LockState::busy && state_ != LockState::refused; }
+    bool allowsSave() const { return lockAllowsSave(state_); }
 
     // Saves bytes as replaceFile does, over the file locked alone: where the
     // name now leads to another file, or none, nothing is saved there
