@@ -661,7 +661,6 @@ TEST(FileLock, IsTakenAgainOnAListReplacedWhileTakingIt) {
     if (!other.taken()) GTEST_SKIP() << "this platform cannot make the other program";
     const auto outcome = lockWhileAnotherActs(folder.path(), "f.txt", newText, [&] {
         folder.write("theirs.txt", theirText);
-        handToSaver(folder / "theirs.txt");
         fs::rename(folder / "theirs.txt", folder / "f.txt");
         other.release();
     });

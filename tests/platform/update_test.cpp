@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,7 +36,7 @@ struct Memory {
     std::map<std::string, Node> names;
     std::map<int, std::string> texts;  // by file number
     int lastFile = 0;
-    std::map<int, bool> lockedByAnother;
+    std::set<int> lockedByAnother;
     std::vector<std::string> writes;  // what the update wrote, and where
     std::vector<std::string> wrongs;  // what it must never do
     bool unpromised = false;          // it made a list through a name another had just taken
@@ -123,7 +124,7 @@ public:
         if (!node) return std::make_unique<Lock>(*this, LockState::missing, 0);
         if (node->kind == Node::Kind::folder) return std::make_unique<Lock>(*this, LockState::refused, 0);
         if (node->kind == Node::Kind::fifo) return std::make_unique<Lock>(*this, LockState::nothingToLock, 0);
-        if (memory_.lockedByAnother[node->file]) {
+        if (memory_.lockedByAnother.count(node->file)) {
             whileWaiting();
             waited_ = true;
             return std::make_unique<Lock>(*this, LockState::busy, 0);
@@ -225,7 +226,7 @@ private:
             memory_.names[list] = {what == Act::putsAFifo ? Node::Kind::fifo : Node::Kind::folder, 0, ""};
             break;
         case Act::takesTheLock:
-            if (node && node->kind == Node::Kind::file) memory_.lockedByAnother[node->file] = true;
+            if (node && node->kind == Node::Kind::file) memory_.lockedByAnother.insert(node->file);
             break;
         case Act::savesItsChange:
             if (held_ && node && node->kind == Node::Kind::file && node->file == held_)
