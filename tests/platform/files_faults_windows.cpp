@@ -3,7 +3,6 @@
 // folder as the working folder.
 #include <windows.h>
 
-#include <cstring>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -100,18 +99,6 @@ HeldElsewhere::HeldElsewhere(const fs::path& folder, const std::string& name,
     });
 }
 
-namespace {
-
-std::function<void()> atFirstFlush;
-void* flush = nullptr;
-
-BOOL WINAPI flushAfterTheOther(HANDLE file) {
-    if (atFirstFlush) std::exchange(atFirstFlush, nullptr)();
-    return reinterpret_cast<decltype(&FlushFileBuffers)>(flush)(file);
-}
-
-}  // namespace
-
 // No file open can be replaced: a lock is taken on a replaced file only in
 // a move under another's lock [ALockTakenDuringAMoveUnderTheLockWaitsForIt].
 std::optional<Outcome> lockWhileAnotherActs(const fs::path&, const std::string&, const std::string&,
@@ -125,11 +112,9 @@ std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::s
                                             SaveBy how, std::optional<std::size_t> sizeLimit,
                                             const std::function<void()>& meanwhile) {
     if (sizeLimit) return std::nullopt;
-    const Redirected flushing("FlushFileBuffers", reinterpret_cast<void*>(&flushAfterTheOther));
-    flush = flushing.original();
-    atFirstFlush = meanwhile;
+    const ActsAtFirstCall flushing("FlushFileBuffers", &FlushFileBuffers, meanwhile);
     const Outcome outcome = saveInProcess(folder, name, text, how);
-    if (atFirstFlush) throw std::logic_error("the save never flushed");
+    if (!flushing.came()) throw std::logic_error("the save never flushed");
     return outcome;
 }
 

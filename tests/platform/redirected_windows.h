@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -57,6 +58,33 @@ private:
 
     void** slot_;
     void* original_ = nullptr;
+};
+
+// While the object lives, the first of this program's calls of function
+// (named as its import) runs act, then goes on to the call itself.
+template <typename Result, typename... Arguments>
+class ActsAtFirstCall {
+public:
+    using Function = Result(WINAPI*)(Arguments...);
+    ActsAtFirstCall(const char* name, Function, std::function<void()> act)
+        : redirected_(name, reinterpret_cast<void*>(&standIn)) {
+        original_ = reinterpret_cast<Function>(redirected_.original());
+        act_ = std::move(act);
+    }
+    ActsAtFirstCall(const ActsAtFirstCall&) = delete;
+    ActsAtFirstCall& operator=(const ActsAtFirstCall&) = delete;
+    // Whether the call came.
+    bool came() const { return !act_; }
+
+private:
+    static Result WINAPI standIn(Arguments... arguments) {
+        if (act_) std::exchange(act_, nullptr)();
+        return original_(arguments...);
+    }
+
+    static inline Function original_ = nullptr;
+    static inline std::function<void()> act_;
+    Redirected redirected_;
 };
 
 }  // namespace files_faults

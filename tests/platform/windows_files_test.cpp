@@ -120,14 +120,6 @@ TEST_F(InScratchFolder, AReaderDuringSavesAlwaysFindsTheList) {
     EXPECT_EQ(found, looks);
 }
 
-std::function<void()> atFirstMove;
-void* move = nullptr;
-
-BOOL WINAPI moveAfterTheOther(const wchar_t* from, const wchar_t* to, DWORD flags) {
-    if (atFirstMove) std::exchange(atFirstMove, nullptr)();
-    return reinterpret_cast<decltype(&MoveFileExW)>(move)(from, to, flags);
-}
-
 // Two bookstores at one list: the first lets go of the old file to move its
 // new one over it, and a scanner's look at the new file widens that moment
 // to a whole save of the second's. The second takes the lock, reads the list
@@ -140,9 +132,7 @@ TEST_F(InScratchFolder, ALockTakenDuringAMoveUnderTheLockWaitsForIt) {
     std::atomic<bool> waiting{false}, done{false};
     platform::Status secondSaved{platform::Status::Kind::failed, "never saved"};
     std::thread second;
-    const files_faults::Redirected moving("MoveFileExW", reinterpret_cast<void*>(&moveAfterTheOther));
-    move = moving.original();
-    atFirstMove = [&] {
+    const files_faults::ActsAtFirstCall moving("MoveFileExW", &MoveFileExW, [&] {
         second = std::thread([&] {
             {
                 platform::FileLock lock("ID.txt", [&] { waiting = true; });
@@ -152,7 +142,7 @@ TEST_F(InScratchFolder, ALockTakenDuringAMoveUnderTheLockWaitsForIt) {
         });
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!waiting && !done && std::chrono::steady_clock::now() < giveUp) Sleep(5);
-    };
+    });
     const platform::Status firstSaved = first->replace(platform::textFile("first\n"));
     first.reset();
     ASSERT_TRUE(second.joinable()) << "the save never moved its file";
