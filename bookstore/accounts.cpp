@@ -20,29 +20,6 @@ const char* const accountFile = "ID.txt";
 const std::string newAccountMarker = "选此项以新建账户";
 const char* const defaultAccount = "超级管理员";
 
-// Why an ID.txt that was there at login could not be opened or read (no
-// permission, a folder, a link loop, a read error); empty where it was read
-// or missing. Such a list is never overwritten with the default account's
-// empty slots.
-std::string unreadableAtLogin;
-
-using Slots = std::array<std::string, accountSlots>;
-
-// ID.txt as read: its first five words as the program holds them (GBK;
-// words it lacked as empty slots), the encoding an editor wrote it in, and
-// each word as the file holds it, so that a name the program did not change
-// is saved back byte for byte, whatever it holds.
-struct AccountFile {
-    Slots words;
-    platform::Encoding encoding = platform::Encoding::gbk;
-    Slots written;
-};
-
-// The list as ID.txt held it when this program last read or saved it;
-// nothing while it has read none. Another bookstore in the same folder may
-// have saved since: see saveAccounts.
-std::optional<AccountFile> listOnFile;
-
 // The longest name the list reader takes, in GBK bytes as the program holds
 // it. ID.txt is read to listReadLimit bytes: five such names in the widest
 // encoding a list is saved in (UTF-16 takes a GBK byte to two), with the
@@ -93,7 +70,7 @@ ListRead listIn(const platform::FileRead& file) {
 ListRead readList() { return listIn(platform::readFile(accountFile, listReadLimit + 1)); }
 
 // The words read fill the slots; missing words leave a slot as it was.
-void fillSlots(const Slots& words) {
+void fillSlots(const AccountSlots& words) {
     for (int slot = 0; slot < accountSlots && !words[slot].empty(); ++slot) catalogue.AccountList[slot] = words[slot];
 }
 
@@ -119,7 +96,7 @@ std::string listBytes(const AccountFile& list) {
 
 // The slots as a list in the encoding of basis, the list they were merged
 // into: a slot that still holds basis's word keeps the bytes it had there.
-AccountFile inEncodingOf(const Slots& slots, const AccountFile& basis) {
+AccountFile inEncodingOf(const AccountSlots& slots, const AccountFile& basis) {
     AccountFile list{slots, basis.encoding, {}};
     for (int slot = 0; slot < accountSlots; ++slot)
         list.written[slot] = slots[slot] == basis.words[slot] ? basis.written[slot]
@@ -129,7 +106,7 @@ AccountFile inEncodingOf(const Slots& slots, const AccountFile& basis) {
 
 // The names in the slots, in order, the empty ones left out, as a read
 // finds them.
-std::vector<std::string> namesIn(const Slots& slots) {
+std::vector<std::string> namesIn(const AccountSlots& slots) {
     std::vector<std::string> names;
     for (const auto& name : slots)
         if (!name.empty()) names.push_back(name);
@@ -138,16 +115,16 @@ std::vector<std::string> namesIn(const Slots& slots) {
 
 // Whether the list in bytes reads back as the slots: a name saved in one
 // encoding could make the whole list read as another.
-bool readsBackAs(const std::optional<AccountFile>& readBack, const Slots& slots) {
+bool readsBackAs(const std::optional<AccountFile>& readBack, const AccountSlots& slots) {
     return readBack && namesIn(readBack->words) == namesIn(slots);
 }
 
 // Whether the list, with id in slot, would read back as typed.
 bool keptInList(std::optional<int> slot, const std::string& id) {
-    if (!listOnFile || !slot) return true;  // no name of the user's is saved
-    Slots slots = catalogue.AccountList;
+    if (!catalogue.listOnFile || !slot) return true;  // no name of the user's is saved
+    AccountSlots slots = catalogue.AccountList;
     slots[*slot - 1] = id;
-    return readsBackAs(readFrom(listBytes(inEncodingOf(slots, *listOnFile))), slots);
+    return readsBackAs(readFrom(listBytes(inEncodingOf(slots, *catalogue.listOnFile))), slots);
 }
 
 // A new ID for slot as typed; one longer than the list reader takes, or one
@@ -184,13 +161,13 @@ void useDefaultAccount() {
 
 void login() {
     ListRead read = readList();
-    listOnFile = std::move(read.list);
-    unreadableAtLogin = std::move(read.unreadable);
-    if (!listOnFile) {
+    catalogue.listOnFile = std::move(read.list);
+    catalogue.unreadableAtLogin = std::move(read.unreadable);
+    if (!catalogue.listOnFile) {
         useDefaultAccount();
         return;
     }
-    fillSlots(listOnFile->words);
+    fillSlots(catalogue.listOnFile->words);
     listAccounts();
     std::cout << "请选择要登录的账户：";
     int choice = 0;
@@ -234,13 +211,13 @@ Failure unreadable(const std::string& reason) { return unsaved("ID.txt无法读�
 // the list as it is now, with this program's one changed slot (the one it is
 // logged in to) applied, as long as the other left that slot as it was.
 // Gives the reason when nothing may be saved.
-std::optional<Failure> mergeWith(const Slots& now, Slots& merged) {
+std::optional<Failure> mergeWith(const AccountSlots& now, AccountSlots& merged) {
     merged = catalogue.AccountList;
-    if (now == listOnFile->words) return std::nullopt;
+    if (now == catalogue.listOnFile->words) return std::nullopt;
     merged = now;
     if (const auto slot = catalogue.loginSlot) {
         const int changed = *slot - 1;
-        if (now[changed] != listOnFile->words[changed])
+        if (now[changed] != catalogue.listOnFile->words[changed])
             return Failure{"账户列表ID.txt已被另一程序更改，本次更改未保存。", ""};
         merged[changed] = catalogue.AccountList[changed];
     }
@@ -255,7 +232,7 @@ void sayWaiting() {
 // One save of the account list: the bytes to save, given ID.txt as it is
 // now under its lock, and what came of it.
 struct ListSave {
-    Slots merged;
+    AccountSlots merged;
     std::optional<AccountFile> saved;  // the list as saved
     std::optional<Failure> refusal;    // why nothing may be saved
 
@@ -273,15 +250,15 @@ struct ListSave {
 // could not read.
 std::optional<std::string> ListSave::operator()(const platform::FileRead& file) {
     refusal.reset();
-    if (!listOnFile) {
+    if (!catalogue.listOnFile) {
         if (file.state != platform::FileState::missing) return std::nullopt;
         return listBytes({catalogue.AccountList, platform::Encoding::gbk, catalogue.AccountList});
     }
     const ListRead now = listIn(file);
     if (file.state != platform::FileState::missing && !now.list) return refuse(unreadable(now.unreadable));
-    if (auto refusal = mergeWith(now.list ? now.list->words : listOnFile->words, merged))
+    if (auto refusal = mergeWith(now.list ? now.list->words : catalogue.listOnFile->words, merged))
         return refuse(std::move(*refusal));
-    const std::string bytes = listBytes(inEncodingOf(merged, now.list ? *now.list : *listOnFile));
+    const std::string bytes = listBytes(inEncodingOf(merged, now.list ? *now.list : *catalogue.listOnFile));
     saved = readFrom(bytes);
     if (!saved) return refuse(unsaved("列表将长得无法读回"));
     if (!readsBackAs(saved, merged)) return refuse(unsaved("列表将无法按原样读回"));
@@ -290,7 +267,7 @@ std::optional<std::string> ListSave::operator()(const platform::FileRead& file) 
 
 // The save itself, under the lock on ID.txt; why it failed, or nothing.
 std::optional<Failure> saveUnderLock() {
-    if (!unreadableAtLogin.empty()) return unreadable(unreadableAtLogin);
+    if (!catalogue.unreadableAtLogin.empty()) return unreadable(catalogue.unreadableAtLogin);
     ListSave save;
     const platform::Status status = platform::updateFile(accountFile, listReadLimit + 1, std::ref(save), sayWaiting);
     if (save.refusal) return save.refusal;
@@ -298,7 +275,7 @@ std::optional<Failure> saveUnderLock() {
     sayIfUnconfirmed(accountFile, status);
     if (save.saved) {
         catalogue.AccountList = save.merged;
-        listOnFile = save.saved;
+        catalogue.listOnFile = save.saved;
     }
     return std::nullopt;
 }

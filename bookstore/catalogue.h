@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "encodings.h"
+
 struct Publication {
     std::string isbn = "00000000";
     std::string title = "默认书籍";
@@ -74,6 +76,17 @@ private:
     mutable std::vector<Record> slots_;
 };
 constexpr int accountSlots = 5;
+using AccountSlots = std::array<std::string, accountSlots>;
+
+// ID.txt as read: its first five words as the program holds them (GBK;
+// words it lacked as empty slots), the encoding an editor wrote it in, and
+// each word as the file holds it, so that a name the program did not change
+// is saved back byte for byte, whatever it holds.
+struct AccountFile {
+    AccountSlots words;
+    platform::Encoding encoding = platform::Encoding::gbk;
+    AccountSlots written;
+};
 
 struct Catalogue {
     TitleArray<Book, titleCapacity> books;
@@ -82,10 +95,16 @@ struct Catalogue {
     int periodicalCount = 2;
     double salesTotal = 0;
     bool salesRecorded = false;
-    std::array<std::string, accountSlots> AccountList;  // slots 1 to 5
+    AccountSlots AccountList;  // slots 1 to 5
     std::string currentUser;
     std::optional<int> loginSlot;  // none for the default account
-    std::fstream dataFile;         // reads ID.txt; every file is written as a whole through the platform
+    // ID.txt as this run last read or saved it; nothing while it has read
+    // none. Another bookstore in the same folder may have saved since.
+    std::optional<AccountFile> listOnFile;
+    // Why an ID.txt that was there at the last login could not be read; empty
+    // where it was read or missing. Such a list is never overwritten.
+    std::string unreadableAtLogin;
+    std::fstream dataFile;  // unused: ID.txt and the exports are read and written whole through the platform
 
     Catalogue();
 };
