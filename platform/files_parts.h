@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "files.h"
@@ -14,6 +15,20 @@ namespace platform {
 // The file a lock was on no longer has the name; nothing of the save took
 // its place.
 inline Status overtakenSave() { return {Status::Kind::overtaken, "另一程序替换了该文件"}; }
+
+// What came of a try at saving through a new file: its status, or nothing
+// where the file is to be written in place instead (a new file would lose
+// something of the old one here, or cannot be made or named).
+using Attempt = std::optional<Status>;
+inline const Attempt inPlaceInstead;
+
+// The steps run in turn until one does not end done: its status, or done.
+template <typename... Steps>
+Status inTurn(const Steps&... steps) {
+    Status status;
+    (void)((status = steps(), status.kind == Status::Kind::done) && ...);
+    return status;
+}
 
 // The steps of one try at the lock on a file (see FileLock), each
 // platform's; handles are the platform's own, noHandle for none.

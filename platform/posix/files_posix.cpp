@@ -96,75 +96,77 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
 
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
     explicit operator bool() const { return fd_ >= 0; }
 
 private:
     int fd_;
 };
 
-// errno kept across a clean-up step.
-template <typename Step>
-void keepingErrno(Step step) {
-    const int error = errno;
-    step();
-    errno = error;
-}
+// A failed step, the system's reason made from error where it failed.
+Status failure(int error) { return {Status::Kind::failed, std::strerror(error)}; }
+Status doneOr(bool done) { return done ? Status{} : failure(errno); }
 
-bool writeAll(int fd, const std::string& bytes) {
+// Another program gave the name to a file first.
+Status taken() { return {Status::Kind::exists, std::strerror(EEXIST)}; }
+
+Status writeAll(int fd, const std::string& bytes) {
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
+        if (n < 0) return failure(errno);
         written += static_cast<size_t>(n);
     }
-    return true;
+    return {};
 }
 
-// Closes fd; false when what came before failed (errno still telling why)
-// or the close itself fails.
-bool closeAfter(int fd, bool sofar) {
-    const int error = errno;
-    const bool closed = close(fd) == 0;
-    if (!sofar) errno = error;
-    return sofar && closed;
-}
+// Closed, and whether the close itself failed (a write an NFS server
+// refused shows only here).
+Status closed(Descriptor file) { return doneOr(close(file.release()) == 0); }
 
-// fsync does not reach the disk on macOS; F_FULLFSYNC does, where the file
-// system supports it.
-bool syncToDisk(int fd) {
+// 0 once fd is on the disk, else why not. fsync does not reach the disk on
+// macOS; F_FULLFSYNC does, where the file system supports it.
+int syncError(int fd) {
 #ifdef F_FULLFSYNC
-    if (fcntl(fd, F_FULLFSYNC) == 0) return true;
+    if (fcntl(fd, F_FULLFSYNC) == 0) return 0;
 #endif
-    return fsync(fd) == 0;
+    return fsync(fd) == 0 ? 0 : errno;
+}
+
+Status syncToDisk(int fd) {
+    const int error = syncError(fd);
+    return error ? failure(error) : Status{};
 }
 
 // Space for size bytes, so that a full disk or the file-size limit fails
 // before the first old byte is touched. A file system that cannot reserve
 // space (ramfs, NFSv3, many FUSE ones, the browser's) is written without, as
 // the shell's "> name" would write it.
-bool reserve(int fd, size_t size) {
-    if (size == 0) return true;
+Status reserve(int fd, size_t size) {
+    if (size == 0) return {};
 #if defined(F_PREALLOCATE)
     fstore_t store{F_ALLOCATEALL, F_PEOFPOSMODE, 0, static_cast<off_t>(size), 0};
-    return fcntl(fd, F_PREALLOCATE, &store) == 0 || errno == ENOTSUP;
+    return doneOr(fcntl(fd, F_PREALLOCATE, &store) == 0 || errno == ENOTSUP);
 #elif defined(__linux__)
     // The system call itself: glibc's posix_fallocate would emulate it by
     // reading through this write-only descriptor.
-    return fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
+    return doneOr(fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0 || errno == EOPNOTSUPP || errno == ENOSYS);
 #else
     const int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
-    errno = error;
-    return error == 0 || error == EOPNOTSUPP || error == ENOTSUP || error == EBADF;
+    return error == 0 || error == EOPNOTSUPP || error == ENOTSUP || error == EBADF ? Status{} : failure(error);
 #endif
 }
 
 // A regular file written through fd, opened for writing: the space reserved,
 // the old bytes overwritten, the rest cut off, synced. An I/O error, a kill
 // or a power cut in the middle of the write can leave a mixed file.
-bool writeInPlace(int fd, const std::string& bytes) {
-    return reserve(fd, bytes.size()) && lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) &&
-           ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && syncToDisk(fd);
+Status writeInPlace(int fd, const std::string& bytes) {
+    return inTurn([&] { return reserve(fd, bytes.size()); },            //
+                  [&] { return doneOr(lseek(fd, 0, SEEK_SET) == 0); },  //
+                  [&] { return writeAll(fd, bytes); },
+                  [&] { return doneOr(ftruncate(fd, static_cast<off_t>(bytes.size())) == 0); },
+                  [&] { return syncToDisk(fd); });
 }
 
 // A folder the save works in through its descriptor.
@@ -177,12 +179,14 @@ Descriptor openFolder(const std::string& folder) {
 // where the user may not read it.
 Descriptor readFolder(int folder) { return Descriptor(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
 
-// So that a rename or a new name lasts. A folder the user may not read cannot
-// be synced; a file system that cannot sync folders says EINVAL.
-bool syncFolder(int folder) {
+// So that a rename or a new name lasts: done, or unconfirmed where the name
+// is there but the folder's sync failed. A folder the user may not read
+// cannot be synced; a file system that cannot sync folders says EINVAL.
+Status syncFolder(int folder) {
     const Descriptor readable = readFolder(folder);
-    if (!readable) return errno == EACCES;
-    return syncToDisk(readable.get()) || errno == EINVAL;
+    const int error = !readable ? (errno == EACCES ? 0 : errno) : syncError(readable.get());
+    if (error == 0 || error == EINVAL) return {};
+    return {Status::Kind::unconfirmed, std::strerror(error)};
 }
 
 // A folder that takes new files but lets none be renamed or removed (Linux's
@@ -199,13 +203,6 @@ bool refusesRenames(int folder) {
 #endif
 }
 
-// What came of an attempt to save through a temporary file: done, failed
-// (errno telling why), or to be written in place instead, since a temporary
-// file would lose something about the file here or cannot be made.
-// unconfirmed: done, but the folder's sync after the rename failed (errno
-// telling why). overtaken: the name no longer leads to the file held.
-enum class Attempt { done, unconfirmed, failed, writeInPlace, overtaken };
-
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Whether name in folder is, itself, the file seen.
@@ -213,12 +210,6 @@ bool names(int folder, const std::string& name, const struct stat& seen) {
     struct stat now;
     return fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, seen);
 }
-
-// Done once the folder's sync makes the new name last; unconfirmed where the
-// name is there but the sync failed.
-Attempt syncedName(int folder) { return syncFolder(folder) ? Attempt::done : Attempt::unconfirmed; }
-
-Attempt writeInPlaceIf(bool instead) { return instead ? Attempt::writeInPlace : Attempt::failed; }
 
 // The names of a file's extended attributes: none on a file system without
 // them; nothing where they cannot be listed.
@@ -254,47 +245,66 @@ bool copyAttributes(int from, int to) {
     return true;
 }
 
+// A file this save made under a name of its own: none where it could not be
+// made (error telling why).
+struct Temporary {
+    Descriptor file;
+    std::string name;
+    struct stat made {};
+    int error = 0;
+};
+
 // The new file gets everything of the old one: owner and group first, since
 // changing them clears the set-ID bits, then the mode, then the extended
 // attributes (an ACL sets the group bits from its mask, as the old file has).
-Attempt copyOwnerModeAndAttributes(int fd, int oldFd, const struct stat& old) {
-    struct stat made;
-    if (fstat(fd, &made) != 0) return Attempt::failed;
+Attempt copyOwnerModeAndAttributes(const Temporary& temporary, int oldFd, const struct stat& old) {
+    const int fd = temporary.file.get();
+    const struct stat& made = temporary.made;
     if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0)
-        return Attempt::writeInPlace;
-    if (fchmod(fd, old.st_mode & 07777) != 0) return Attempt::failed;
-    return copyAttributes(oldFd, fd) ? Attempt::done : Attempt::writeInPlace;
+        return inPlaceInstead;
+    if (fchmod(fd, old.st_mode & 07777) != 0) return failure(errno);
+    if (!copyAttributes(oldFd, fd)) return inPlaceInstead;
+    return Status{};
 }
 
 // A hidden name beside base that nothing has yet, made exclusively with mode
 // (less the umask, with the folder's default ACL): "." and base, cut where
 // the whole would pass the longest name a folder takes, then six random
 // letters.
-int createTemporary(int folder, const std::string& base, mode_t mode, std::string& temporary) {
+Temporary createTemporary(int folder, const std::string& base, mode_t mode) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     constexpr size_t suffix = 7;  // ".XXXXXX"
     std::random_device seed;
     std::mt19937 random(seed());
+    Temporary temporary;
     for (int tries = 0; tries < 100; ++tries) {
-        temporary = "." + base.substr(0, NAME_MAX - 1 - suffix) + ".";
-        for (size_t i = 1; i < suffix; ++i) temporary += letters[random() % (sizeof letters - 1)];
-        const int fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        temporary.name = "." + base.substr(0, NAME_MAX - 1 - suffix) + ".";
+        for (size_t i = 1; i < suffix; ++i) temporary.name += letters[random() % (sizeof letters - 1)];
+        temporary.file = Descriptor(
+            openat(folder, temporary.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        if (temporary.file && fstat(temporary.file.get(), &temporary.made) == 0) return temporary;
+        temporary.error = errno;
+        if (temporary.file) {
+            unlinkat(folder, temporary.name.c_str(), 0);  // made this moment, and unknown to anyone else
+            temporary.file = Descriptor();
+        }
+        if (temporary.error != EEXIST) return temporary;
     }
-    return -1;
+    return temporary;
 }
 
 // A temporary file of this save's, no longer wanted: removed only while the
 // name still holds the file made, never one another program put there.
-void removeTemporary(int folder, const std::string& temporary, const struct stat& made) {
-    keepingErrno([&] {
-        if (names(folder, temporary, made)) unlinkat(folder, temporary.c_str(), 0);
-    });
+void removeTemporary(int folder, const Temporary& temporary) {
+    if (names(folder, temporary.name, temporary.made)) unlinkat(folder, temporary.name.c_str(), 0);
 }
 
 // A rename the file system refuses here (a sticky folder, a mount point,
 // another device): the file is written in place instead.
-bool renameRefused(int error) { return error == EPERM || error == EACCES || error == EBUSY || error == EXDEV; }
+Attempt renameFailure(int error) {
+    if (error == EPERM || error == EACCES || error == EBUSY || error == EXDEV) return inPlaceInstead;
+    return failure(error);
+}
 
 // The new file takes base's place under the lock only where base still names
 // the file held: the two names are swapped, and a swap that brought back
@@ -303,18 +313,23 @@ bool renameRefused(int error) { return error == EPERM || error == EACCES || erro
 // name is checked just before the rename.
 Attempt swapInFor(int folder, const std::string& temporary, const std::string& base, const struct stat& held) {
     if (exchangeNames(folder, temporary.c_str(), base.c_str()) != 0) {
-        if (errno == ENOENT) return Attempt::overtaken;  // nothing under the name now
-        if (errno != EINVAL && errno != ENOSYS) return writeInPlaceIf(renameRefused(errno));
-        if (!names(folder, base, held)) return Attempt::overtaken;
-        if (renameat(folder, temporary.c_str(), folder, base.c_str()) != 0) return writeInPlaceIf(renameRefused(errno));
-        return syncedName(folder);
+        if (errno == ENOENT) return overtakenSave();  // nothing under the name now
+        if (errno != EINVAL && errno != ENOSYS) return renameFailure(errno);
+        if (!names(folder, base, held)) return overtakenSave();
+        if (renameat(folder, temporary.c_str(), folder, base.c_str()) != 0) return renameFailure(errno);
+        return syncFolder(folder);
     }
     if (!names(folder, temporary, held)) {
         exchangeNames(folder, temporary.c_str(), base.c_str());
-        return Attempt::overtaken;
+        return overtakenSave();
     }
     unlinkat(folder, temporary.c_str(), 0);
-    return syncedName(folder);
+    return syncFolder(folder);
+}
+
+Attempt renameOver(int folder, const std::string& temporary, const std::string& base) {
+    if (renameat(folder, temporary.c_str(), folder, base.c_str()) != 0) return renameFailure(errno);
+    return syncFolder(folder);
 }
 
 // Written to a temporary file, synced, renamed over base in folder (under
@@ -322,19 +337,19 @@ Attempt swapInFor(int folder, const std::string& temporary, const std::string& b
 // synced, so that the rename itself lasts.
 Attempt replaceThroughTemporary(int folder, const std::string& base, const std::string& bytes, int oldFd,
                                 const struct stat& old, bool held) {
-    std::string temporary;
-    const int fd = createTemporary(folder, base, 0600, temporary);
-    if (fd < 0) return writeInPlaceIf(errno == EACCES || errno == EPERM || errno == ENAMETOOLONG);
-    struct stat made {};
-    Attempt attempt = fstat(fd, &made) == 0 ? copyOwnerModeAndAttributes(fd, oldFd, old) : Attempt::failed;
-    const bool written = attempt == Attempt::done && writeAll(fd, bytes) && syncToDisk(fd);
-    if (!closeAfter(fd, written) && attempt == Attempt::done) attempt = Attempt::failed;
-    if (attempt == Attempt::done && held) attempt = swapInFor(folder, temporary, base, old);
-    if (attempt == Attempt::done && !held) {
-        if (renameat(folder, temporary.c_str(), folder, base.c_str()) == 0) return syncedName(folder);
-        attempt = writeInPlaceIf(renameRefused(errno));
+    Temporary temporary = createTemporary(folder, base, 0600);
+    if (!temporary.file) {
+        const int error = temporary.error;
+        return error == EACCES || error == EPERM || error == ENAMETOOLONG ? inPlaceInstead : failure(error);
     }
-    if (attempt != Attempt::done && attempt != Attempt::unconfirmed) removeTemporary(folder, temporary, made);
+    Attempt attempt = copyOwnerModeAndAttributes(temporary, oldFd, old);
+    if (attempt && *attempt)
+        attempt =
+            inTurn([&] { return writeAll(temporary.file.get(), bytes); },
+                   [&] { return syncToDisk(temporary.file.get()); }, [&] { return closed(std::move(temporary.file)); });
+    if (attempt && *attempt)
+        attempt = held ? swapInFor(folder, temporary.name, base, old) : renameOver(folder, temporary.name, base);
+    if (!attempt || !*attempt) removeTemporary(folder, temporary);
     return attempt;
 }
 
@@ -369,78 +384,64 @@ bool stillNamed(const std::string& path, int fd) {
 // An existing regular file opened for writing as fd: replaced where a rename
 // keeps everything about it, written in place elsewhere. held: fd holds the
 // lock, and only that file may be replaced or written (else overtaken).
-Attempt saveRegular(int folder, const std::string& path, const std::string& base, int fd, const struct stat& old,
-                    const std::string& bytes, bool held) {
-    if (held && !stillNamed(path, fd)) return Attempt::overtaken;
+Status saveRegular(int folder, const std::string& path, const std::string& base, int fd, const struct stat& old,
+                   const std::string& bytes, bool held) {
+    if (held && !stillNamed(path, fd)) return overtakenSave();
     Descriptor targetFolder;
     std::string target;
     const bool renamable = replaceThroughRename && old.st_nlink == 1 &&
                            renameTarget(folder, path, base, old, targetFolder, target) &&
                            !refusesRenames(targetFolder.get());
-    const Attempt attempt =
-        renamable ? replaceThroughTemporary(targetFolder.get(), target, bytes, fd, old, held) : Attempt::writeInPlace;
-    if (attempt != Attempt::writeInPlace) return attempt;
-    if (!writeInPlace(fd, bytes)) return Attempt::failed;
+    if (renamable)
+        if (const Attempt attempt = replaceThroughTemporary(targetFolder.get(), target, bytes, fd, old, held))
+            return *attempt;
+    if (Status written = writeInPlace(fd, bytes); !written) return written;
     // Written into the file held; where the name now leads elsewhere, the
     // list there has not had this change.
-    return !held || stillNamed(path, fd) ? Attempt::done : Attempt::overtaken;
+    return !held || stillNamed(path, fd) ? Status{} : overtakenSave();
 }
 
-// What came of giving a new file its name.
-enum class Naming { done, failed, taken, unsupported };
-
-// The whole temporary file (made) takes base only where nothing is there: a
-// hard link, else a rename that replaces nothing; unsupported where the file
-// system has neither.
-Naming nameNewFile(int folder, const std::string& temporary, const struct stat& made, const std::string& base) {
-    if (linkat(folder, temporary.c_str(), folder, base.c_str(), 0) == 0) {
-        removeTemporary(folder, temporary, made);
-        return Naming::done;
-    }
-    if (errno == EEXIST) return Naming::taken;
-    if (renameWithoutReplacing(folder, temporary.c_str(), base.c_str()) == 0) return Naming::done;
-    if (errno == EEXIST) return Naming::taken;
-    if (errno != EINVAL && errno != ENOSYS && errno != EPERM && errno != EOPNOTSUPP) return Naming::failed;
-    return Naming::unsupported;
+// The whole temporary file takes base only where nothing is there (else
+// exists): a hard link, else a rename that replaces nothing; nothing where
+// the file system has neither.
+Attempt nameNewFile(int folder, const Temporary& temporary, const std::string& base) {
+    if (linkat(folder, temporary.name.c_str(), folder, base.c_str(), 0) == 0) return Status{};
+    if (errno == EEXIST) return taken();
+    if (renameWithoutReplacing(folder, temporary.name.c_str(), base.c_str()) == 0) return Status{};
+    if (errno == EEXIST) return taken();
+    if (errno != EINVAL && errno != ENOSYS && errno != EPERM && errno != EOPNOTSUPP) return failure(errno);
+    return inPlaceInstead;
 }
 
 // A file that is not there, made exclusively and written in place: where no
 // temporary file can be made or named, or the folder keeps every name it
 // was given. It was made by this open, so a failed write removes it again,
 // as long as the name still holds it.
-Attempt createInPlace(int folder, const std::string& base, const std::string& bytes) {
-    const Descriptor file(openat(folder, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-    if (!file) return errno == EEXIST ? Attempt::writeInPlace : Attempt::failed;
-    struct stat made;
-    const bool identified = fstat(file.get(), &made) == 0;
-    if (writeInPlace(file.get(), bytes)) return Attempt::done;
-    if (identified) removeTemporary(folder, base, made);
-    return Attempt::failed;
+Status createInPlace(int folder, const std::string& base, const std::string& bytes) {
+    Temporary made;  // under its final name
+    made.name = base;
+    made.file = Descriptor(openat(folder, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!made.file) return errno == EEXIST ? taken() : failure(errno);
+    const bool identified = fstat(made.file.get(), &made.made) == 0;
+    Status written = writeInPlace(made.file.get(), bytes);
+    if (!written && identified) removeTemporary(folder, made);
+    return written;
 }
 
 // A file that was not there: its text written whole under a temporary name
-// and synced, then given base, where nothing has taken it meanwhile; nothing
-// else is ever removed. writeInPlace here means the name was taken: the
-// save goes on as for a file that was there.
-Attempt saveNew(int folder, const std::string& base, const std::string& bytes) {
+// and synced, then given base, where nothing has taken it meanwhile (else
+// exists); nothing else is ever removed.
+Status saveNew(int folder, const std::string& base, const std::string& bytes) {
     if (!replaceThroughRename || refusesRenames(folder)) return createInPlace(folder, base, bytes);
-    std::string temporary;
-    const int fd = createTemporary(folder, base, 0666, temporary);
-    if (fd < 0) return createInPlace(folder, base, bytes);
-    struct stat made {};
-    if (!closeAfter(fd, fstat(fd, &made) == 0 && writeAll(fd, bytes) && syncToDisk(fd))) {
-        removeTemporary(folder, temporary, made);
-        return Attempt::failed;
-    }
-    const Naming naming = nameNewFile(folder, temporary, made, base);
-    if (naming != Naming::done) removeTemporary(folder, temporary, made);
-    switch (naming) {
-    case Naming::done: return syncedName(folder);
-    case Naming::taken: return Attempt::writeInPlace;
-    case Naming::unsupported: return createInPlace(folder, base, bytes);
-    case Naming::failed: break;
-    }
-    return Attempt::failed;
+    Temporary temporary = createTemporary(folder, base, 0666);
+    if (!temporary.file) return createInPlace(folder, base, bytes);
+    const Status written =
+        inTurn([&] { return writeAll(temporary.file.get(), bytes); }, [&] { return syncToDisk(temporary.file.get()); },
+               [&] { return closed(std::move(temporary.file)); });
+    const Attempt named = written ? nameNewFile(folder, temporary, base) : written;
+    removeTemporary(folder, temporary);  // where the name holds it too, or nothing took it
+    if (!named) return createInPlace(folder, base, bytes);
+    return *named ? syncFolder(folder) : *named;
 }
 
 // A file that is there (or a link, even to nothing), opened as the shell
@@ -448,55 +449,38 @@ Attempt saveNew(int folder, const std::string& base, const std::string& bytes) {
 // protections for sticky folders, and a file made through a link to nothing
 // gets the mode and ACL the shell's would. A FIFO's open may wait for a
 // reader, with the ending signals free.
-Attempt saveExisting(int folder, const std::string& path, const std::string& base, const std::string& bytes) {
+Status saveExisting(int folder, const std::string& path, const std::string& base, const std::string& bytes) {
     const Descriptor file(openat(folder, base.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!file) return failure(errno);
     struct stat old;
-    if (!file || fstat(file.get(), &old) != 0) return Attempt::failed;
-    if (!S_ISREG(old.st_mode)) return writeAll(file.get(), bytes) ? Attempt::done : Attempt::failed;
+    if (fstat(file.get(), &old) != 0) return failure(errno);
+    if (!S_ISREG(old.st_mode)) return writeAll(file.get(), bytes);
     SaveInProgress saving;
     return saveRegular(folder, path, base, file.get(), old, bytes, false);
 }
 
-Attempt save(const std::string& path, const std::string& bytes, bool exclusive) {
+Status save(const std::string& path, const std::string& bytes, bool exclusive) {
     const std::string base = path.substr(folderOf(path).size());
     const Descriptor folder = openFolder(folderOf(path));
-    if (!folder) return Attempt::failed;
+    if (!folder) return failure(errno);
     struct stat seen;
     if (fstatat(folder.get(), base.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
-        Attempt attempt;
+        Status made;
         {
             SaveInProgress saving;
-            attempt = saveNew(folder.get(), base, bytes);
+            made = saveNew(folder.get(), base, bytes);
         }
-        if (attempt != Attempt::writeInPlace) return attempt;
+        if (made.kind != Status::Kind::exists) return made;
     }
-    if (exclusive) {
-        errno = EEXIST;
-        return Attempt::failed;
-    }
+    if (exclusive) return taken();
     return saveExisting(folder.get(), path, base, bytes);
-}
-
-// The status of an attempt, errno telling why where it did not end done.
-Status said(Attempt attempt, bool exclusive) {
-    switch (attempt) {
-    case Attempt::done: return {};
-    case Attempt::unconfirmed: return {Status::Kind::unconfirmed, std::strerror(errno)};
-    case Attempt::overtaken: return overtakenSave();
-    default: break;
-    }
-    return {errno == EEXIST && exclusive ? Status::Kind::exists : Status::Kind::failed, std::strerror(errno)};
 }
 
 }  // namespace
 
-Status replaceFile(const std::string& name, const std::string& bytes) {
-    return said(save(nativeName(name), bytes, false), false);
-}
+Status replaceFile(const std::string& name, const std::string& bytes) { return save(nativeName(name), bytes, false); }
 
-Status createFile(const std::string& name, const std::string& bytes) {
-    return said(save(nativeName(name), bytes, true), true);
-}
+Status createFile(const std::string& name, const std::string& bytes) { return save(nativeName(name), bytes, true); }
 
 namespace {
 
@@ -635,10 +619,11 @@ Status FileLock::replace(const std::string& bytes) {
     const std::string path = nativeName(name_);
     const int held = static_cast<int>(handle_);
     const Descriptor folder = openFolder(folderOf(path));
+    if (!folder) return failure(errno);
     struct stat old;
-    if (!folder || fstat(held, &old) != 0) return said(Attempt::failed, false);
+    if (fstat(held, &old) != 0) return failure(errno);
     SaveInProgress saving;
-    return said(saveRegular(folder.get(), path, path.substr(folderOf(path).size()), held, old, bytes, true), false);
+    return saveRegular(folder.get(), path, path.substr(folderOf(path).size()), held, old, bytes, true);
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files.h"
@@ -57,97 +58,137 @@ std::string systemReason(DWORD error) {
     return gbkFromWide(message);
 }
 
+// A failed step, the system's reason made from error where it failed.
+Status failure(DWORD error) { return {Status::Kind::failed, systemReason(error)}; }
+Status doneOr(bool done) { return done ? Status{} : failure(GetLastError()); }
+DWORD errorUnless(bool done) { return done ? ERROR_SUCCESS : GetLastError(); }
+
+// Another program gave the name to a file first.
+Status taken() { return {Status::Kind::exists, systemReason(ERROR_FILE_EXISTS)}; }
+bool nameTaken(DWORD error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
+
 // Another program (a virus scanner, Explorer's preview) may hold the file for
-// a moment: a step it blocks is tried again for about a second.
+// a moment: a step it blocks is tried again for about a second. The step's
+// error, or ERROR_SUCCESS.
 template <typename Step>
-bool retryWhileHeld(Step step) {
+DWORD retryWhileHeld(Step step) {
     for (int tries = 1;; ++tries) {
-        if (step()) return true;
-        const DWORD error = GetLastError();
+        const DWORD error = step();
         if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) ||
             tries == 20)
-            return false;
+            return error;
         Sleep(50);
-        SetLastError(error);
     }
 }
 
-bool writeAll(HANDLE file, const std::string& bytes) {
+// A handle, closed at the end of its scope.
+class Handle {
+public:
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+    ~Handle() {
+        if (*this) CloseHandle(handle_);
+    }
+    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    Handle& operator=(Handle&& other) noexcept {
+        std::swap(handle_, other.handle_);
+        return *this;
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    HANDLE get() const { return handle_; }
+    HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+// A file opened, or why not.
+struct Opened {
+    Handle file;
+    DWORD error = ERROR_SUCCESS;
+};
+
+// Closed, and whether the close itself failed.
+Status closed(Handle file) { return doneOr(CloseHandle(file.release())); }
+
+Status writeAll(HANDLE file, const std::string& bytes) {
     DWORD written = 0;
-    return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size() && FlushFileBuffers(file);
+    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+        return failure(GetLastError());
+    return written == bytes.size() ? Status{} : failure(ERROR_DISK_FULL);
 }
 
-// Closes file; false when what came before failed (the last error still
-// telling why) or the close itself fails.
-bool closeAfter(HANDLE file, bool sofar) {
-    const DWORD error = GetLastError();
-    const bool closed = CloseHandle(file);
-    if (!sofar) SetLastError(error);
-    return sofar && closed;
-}
+Status syncToDisk(HANDLE file) { return doneOr(FlushFileBuffers(file)); }
 
 // The old file opened for writing, as the open-for-output would open it:
 // refused for a read-only file, a folder or a file held without sharing.
-HANDLE openForWriting(const std::wstring& target) {
-    HANDLE file = INVALID_HANDLE_VALUE;
-    retryWhileHeld([&] {
-        file = CreateFileW(target.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-        return file != INVALID_HANDLE_VALUE;
+Opened openForWriting(const std::wstring& target) {
+    Opened opened;
+    opened.error = retryWhileHeld([&] {
+        opened.file = Handle(CreateFileW(target.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        return errorUnless(static_cast<bool>(opened.file));
     });
-    return file;
+    return opened;
 }
 
 // Written in place through file, opened for writing: the file first grows to
 // hold the new text, so that a full disk fails before an old byte is
-// touched; then the bytes from the start and the end cut. Closes file.
-bool writeInPlace(HANDLE file, const std::string& bytes) {
+// touched; then the bytes from the start, the end cut, and all flushed.
+Status writeInPlace(Handle file, const std::string& bytes) {
     LARGE_INTEGER size{}, start{}, old{};
     size.QuadPart = static_cast<LONGLONG>(bytes.size());
-    const bool measured = GetFileSizeEx(file, &old);
-    LARGE_INTEGER grown{};
-    grown.QuadPart = std::max(old.QuadPart, size.QuadPart);
-    const bool written = measured && SetFilePointerEx(file, grown, nullptr, FILE_BEGIN) && SetEndOfFile(file) &&
-                         SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && writeAll(file, bytes) &&
-                         SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-    return closeAfter(file, written);
+    const HANDLE handle = file.get();
+    const auto endAt = [handle](LARGE_INTEGER at) {
+        return doneOr(SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle));
+    };
+    return inTurn([&] { return doneOr(GetFileSizeEx(handle, &old)); },
+                  [&] { return endAt(old.QuadPart > size.QuadPart ? old : size); },
+                  [&] { return doneOr(SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)); },
+                  [&] { return writeAll(handle, bytes); }, [&] { return endAt(size); },
+                  [&] { return syncToDisk(handle); }, [&] { return closed(std::move(file)); });
 }
 
 // A hidden file beside the target, under a random name no leftover can take:
 // a name that is there already is never opened, only another one tried. It
 // is opened as the lock opens a list, so that it can become one, and may be
-// given a DACL. The
-// target's part is cut where the whole would pass the longest name a folder
-// takes.
-HANDLE createTemporary(const std::wstring& target, std::wstring& temporary) {
+// given a DACL. The target's part is cut where the whole would pass the
+// longest name a folder takes.
+struct Temporary {
+    Handle file;  // none where none could be made: error says why
+    std::wstring name;
+    DWORD error = ERROR_SUCCESS;
+};
+
+Temporary createTemporary(const std::wstring& target) {
     constexpr size_t longestName = 255, suffix = 13;  // ".NNNNNNNN.tmp"
     const size_t name = target.find_last_of(L"\\/") + 1;
     const std::wstring stem = target.substr(0, name + std::min(target.size() - name, longestName - suffix));
     std::random_device seed;
     std::mt19937 random(seed() ^ GetCurrentProcessId() ^ GetTickCount());
+    Temporary temporary;
     for (int tries = 0; tries < 100; ++tries) {
         wchar_t number[9];
         swprintf(number, 9, L"%08u", static_cast<unsigned>(random() % 100000000u));
-        temporary = stem + L"." + number + L".tmp";
-        const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE | WRITE_DAC, shareAll, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_HIDDEN, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+        temporary.name = stem + L"." + number + L".tmp";
+        temporary.file = Handle(CreateFileW(temporary.name.c_str(), GENERIC_WRITE | WRITE_DAC, shareAll, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
+        temporary.error = errorUnless(static_cast<bool>(temporary.file));
+        if (temporary.error != ERROR_FILE_EXISTS) break;
     }
-    return INVALID_HANDLE_VALUE;
+    return temporary;
 }
 
-// What came of an attempt to save through a temporary file: done, failed
-// (the last error telling why), or to be written in place instead.
-// overtaken: another program took the lock on the target meanwhile.
-enum class Attempt { done, failed, writeInPlace, overtaken };
-
-// A temporary file that cannot be made here (a folder that refuses new files,
-// a path that would grow too long), or a target that another program holds
-// without letting it be replaced.
-bool inPlaceInstead(DWORD error) {
-    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_FILENAME_EXCED_RANGE ||
-           error == ERROR_PATH_NOT_FOUND;
+// A temporary file that cannot be made here (a folder that refuses new
+// files, a path that would grow too long), or a target that another program
+// holds without letting it be replaced: the file is written in place.
+Attempt inPlaceOr(DWORD error) {
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_FILENAME_EXCED_RANGE ||
+        error == ERROR_PATH_NOT_FOUND)
+        return inPlaceInstead;
+    return failure(error);
 }
 
 // The temporary file takes the target's name. Over an old file, ReplaceFileW
@@ -156,19 +197,24 @@ bool inPlaceInstead(DWORD error) {
 // (attributes INVALID_FILE_ATTRIBUTES) is moved only where nothing has taken
 // the name meanwhile. The file is given its final attributes only in the
 // last step before the move, so that a kill while a held target is waited
-// for leaves it hidden.
-bool moveOver(const std::wstring& temporary, const std::wstring& target, DWORD attributes) {
+// for leaves it hidden. The move's error, or ERROR_SUCCESS.
+DWORD moveOver(const std::wstring& temporary, const std::wstring& target, DWORD attributes) {
     const bool fresh = attributes == INVALID_FILE_ATTRIBUTES;
     if (!fresh &&
         ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-        return true;
+        return ERROR_SUCCESS;
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (fresh ? 0 : MOVEFILE_REPLACE_EXISTING);
-    if (!SetFileAttributesW(temporary.c_str(), fresh ? FILE_ATTRIBUTE_NORMAL : attributes)) return false;
-    if (MoveFileExW(temporary.c_str(), target.c_str(), flags)) return true;
+    if (!SetFileAttributesW(temporary.c_str(), fresh ? FILE_ATTRIBUTE_NORMAL : attributes)) return GetLastError();
+    if (MoveFileExW(temporary.c_str(), target.c_str(), flags)) return ERROR_SUCCESS;
     const DWORD error = GetLastError();
     SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    SetLastError(error);
-    return false;
+    return error;
+}
+
+// What came of a move: done, exists where the name was taken meanwhile.
+Attempt moved(DWORD error) {
+    if (error == ERROR_SUCCESS) return Status{};
+    return nameTaken(error) ? taken() : inPlaceOr(error);
 }
 
 // Whether the name still leads to the file held: a save may have replaced it
@@ -277,26 +323,25 @@ bool copyDacl(HANDLE from, HANDLE to) {
 // and attributes, the old one let go, and the new one moved over it at once.
 // A move refused meanwhile (another program opened the old file) takes the
 // old file's lock back and tries again for about a second, unless another
-// program has taken that lock: overtaken. lock is the lock's handle after.
+// program has taken that lock: overtaken. lock is the lock's handle after:
+// file, once moved.
 Attempt moveUnderLock(HANDLE file, const std::wstring& temporary, const std::wstring& target, DWORD attributes,
                       HANDLE& lock) {
-    if (!lockFarByte(file)) return Attempt::failed;
-    if (!copyDacl(lock, file)) return Attempt::writeInPlace;
-    if (!SetFileAttributesW(temporary.c_str(), attributes)) return Attempt::failed;
-    if (!stillNamed(target, lock)) return Attempt::overtaken;
+    if (!lockFarByte(file)) return failure(GetLastError());
+    if (!copyDacl(lock, file)) return inPlaceInstead;
+    if (!SetFileAttributesW(temporary.c_str(), attributes)) return failure(GetLastError());
+    if (!stillNamed(target, lock)) return overtakenSave();
     const MoveAnnounced moving(lock);
     for (int tries = 1;; ++tries) {
         CloseHandle(lock);
         if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             lock = file;
-            return Attempt::done;
+            return Status{};
         }
         const DWORD error = GetLastError();
         lock = lockNamed(target);
-        if (lock == INVALID_HANDLE_VALUE) return Attempt::overtaken;
-        SetLastError(error);
-        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || tries == 20)
-            return inPlaceInstead(error) ? Attempt::writeInPlace : Attempt::failed;
+        if (lock == INVALID_HANDLE_VALUE) return overtakenSave();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || tries == 20) return inPlaceOr(error);
         Sleep(50);
     }
 }
@@ -304,156 +349,138 @@ Attempt moveUnderLock(HANDLE file, const std::wstring& temporary, const std::wst
 // Written to a temporary file, flushed, and moved over the target (see
 // moveOver and, under the program's lock on the target, moveUnderLock;
 // attributes are the old file's, or INVALID_FILE_ATTRIBUTES for a new one).
-// Only a new file (exclusive) is never moved over anything.
-Attempt replaceThroughTemporary(const std::wstring& target, const std::string& bytes, DWORD attributes, bool exclusive,
+Attempt replaceThroughTemporary(const std::wstring& target, const std::string& bytes, DWORD attributes,
                                 HANDLE* lock = nullptr) {
-    std::wstring temporary;
-    const HANDLE file = createTemporary(target, temporary);
-    if (file == INVALID_HANDLE_VALUE) return inPlaceInstead(GetLastError()) ? Attempt::writeInPlace : Attempt::failed;
-    Attempt attempt;
-    if (lock) {
-        attempt = writeAll(file, bytes) ? moveUnderLock(file, temporary, target, attributes, *lock) : Attempt::failed;
-        if (attempt == Attempt::done) return attempt;
-        const DWORD error = GetLastError();
-        SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_HIDDEN);
-        CloseHandle(file);
-        SetLastError(error);
-    } else {
-        const bool moved = closeAfter(file, writeAll(file, bytes)) &&
-                           retryWhileHeld([&] { return moveOver(temporary, target, attributes); });
-        if (moved) return Attempt::done;
-        attempt = !exclusive && inPlaceInstead(GetLastError()) ? Attempt::writeInPlace : Attempt::failed;
+    Temporary temporary = createTemporary(target);
+    if (!temporary.file) return inPlaceOr(temporary.error);
+    Attempt attempt =
+        inTurn([&] { return writeAll(temporary.file.get(), bytes); }, [&] { return syncToDisk(temporary.file.get()); });
+    if (attempt && *attempt && lock) {
+        attempt = moveUnderLock(temporary.file.get(), temporary.name, target, attributes, *lock);
+        if (attempt && *attempt) temporary.file.release();  // the lock's handle now
+    } else if (attempt && *attempt) {
+        attempt = closed(std::move(temporary.file));
+        if (attempt && *attempt)
+            attempt = moved(retryWhileHeld([&] { return moveOver(temporary.name, target, attributes); }));
     }
-    const DWORD error = GetLastError();
-    DeleteFileW(temporary.c_str());  // ours: made with CREATE_NEW above
-    SetLastError(error);
+    if (attempt && *attempt) return attempt;
+    SetFileAttributesW(temporary.name.c_str(), FILE_ATTRIBUTE_HIDDEN);  // should the delete fail
+    temporary.file = Handle();
+    DeleteFileW(temporary.name.c_str());  // ours: made with CREATE_NEW above
     return attempt;
 }
 
 // A file that is not there yet, where no temporary file can be made.
-bool createInPlace(const std::wstring& target, const std::string& bytes) {
-    const HANDLE file =
-        CreateFileW(target.c_str(), GENERIC_WRITE, shareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file != INVALID_HANDLE_VALUE && writeInPlace(file, bytes);
+Status createInPlace(const std::wstring& target, const std::string& bytes) {
+    Handle file(
+        CreateFileW(target.c_str(), GENERIC_WRITE, shareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const DWORD error = GetLastError();
+        return nameTaken(error) ? taken() : failure(error);
+    }
+    return writeInPlace(std::move(file), bytes);
 }
 
-bool saveNew(const std::wstring& target, const std::string& bytes, bool exclusive) {
-    const Attempt attempt = replaceThroughTemporary(target, bytes, INVALID_FILE_ATTRIBUTES, exclusive);
-    return attempt == Attempt::writeInPlace ? createInPlace(target, bytes) : attempt == Attempt::done;
+// A file that was not there: exists where another program made it first.
+Status saveNew(const std::wstring& target, const std::string& bytes) {
+    const Attempt attempt = replaceThroughTemporary(target, bytes, INVALID_FILE_ATTRIBUTES);
+    return attempt ? *attempt : createInPlace(target, bytes);
 }
-
-// Another program gave the name to a file of its own meanwhile.
-bool nameTaken() { return GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS; }
 
 // The save; lock, where given, is the program's lock on the target (see
 // FileLock::replace).
-Attempt save(const std::wstring& target, const std::string& bytes, bool exclusive, HANDLE* lock = nullptr) {
-    const auto done = [](bool saved) { return saved ? Attempt::done : Attempt::failed; };
-    if (lock && !stillNamed(target, *lock)) return Attempt::overtaken;  // the list locked has left the name
+Status save(const std::wstring& target, const std::string& bytes, bool exclusive, HANDLE* lock = nullptr) {
+    if (lock && !stillNamed(target, *lock)) return overtakenSave();  // the list locked has left the name
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (GetLastError() != ERROR_FILE_NOT_FOUND) return Attempt::failed;
-        if (saveNew(target, bytes, exclusive)) return Attempt::done;
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) return failure(error);
+        const Status made = saveNew(target, bytes);
         // A file another program made meanwhile is saved as one that was there.
-        return !exclusive && nameTaken() ? save(target, bytes, false, lock) : Attempt::failed;
+        return made.kind == Status::Kind::exists && !exclusive ? save(target, bytes, false, lock) : made;
     }
-    if (exclusive) {
-        SetLastError(ERROR_FILE_EXISTS);
-        return Attempt::failed;
-    }
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return Attempt::failed;
-    }
-    HANDLE file = openForWriting(target);
-    if (file == INVALID_HANDLE_VALUE) return Attempt::failed;
+    if (exclusive) return taken();
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return failure(ERROR_ACCESS_DENIED);
+    Opened opened = openForWriting(target);
+    if (!opened.file) return failure(opened.error);
     BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileInformationByHandle(file, &information) && information.nNumberOfLinks > 1)
-        return done(writeInPlace(file, bytes));
-    CloseHandle(file);
-    const Attempt attempt = replaceThroughTemporary(target, bytes, attributes, false, lock);
-    if (attempt != Attempt::writeInPlace) return attempt;
-    file = openForWriting(target);
-    return done(file != INVALID_HANDLE_VALUE && writeInPlace(file, bytes));
+    if (GetFileInformationByHandle(opened.file.get(), &information) && information.nNumberOfLinks > 1)
+        return writeInPlace(std::move(opened.file), bytes);
+    opened.file = Handle();
+    if (const Attempt attempt = replaceThroughTemporary(target, bytes, attributes, lock)) return *attempt;
+    opened = openForWriting(target);
+    return opened.file ? writeInPlace(std::move(opened.file), bytes) : failure(opened.error);
 }
 
-Status saveOrSayWhy(const std::string& name, const std::string& bytes, bool exclusive, HANDLE* lock = nullptr) {
+Status saveWhileEndingWaits(const std::string& name, const std::string& bytes, bool exclusive, HANDLE* lock = nullptr) {
     SaveInProgress saving;
-    const Attempt attempt = save(wideFromGbk(name), bytes, exclusive, lock);
-    if (attempt == Attempt::done) return {};
-    if (attempt == Attempt::overtaken) return overtakenSave();
-    const DWORD error = GetLastError();
-    const bool exists = exclusive && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
-    return {exists ? Status::Kind::exists : Status::Kind::failed, systemReason(error)};
+    return save(wideFromGbk(name), bytes, exclusive, lock);
 }
 
 }  // namespace
 
-Status replaceFile(const std::string& name, const std::string& bytes) { return saveOrSayWhy(name, bytes, false); }
+Status replaceFile(const std::string& name, const std::string& bytes) {
+    return saveWhileEndingWaits(name, bytes, false);
+}
 
-Status createFile(const std::string& name, const std::string& bytes) { return saveOrSayWhy(name, bytes, true); }
+Status createFile(const std::string& name, const std::string& bytes) { return saveWhileEndingWaits(name, bytes, true); }
 
 namespace {
 
-// name opened for reading; INVALID_HANDLE_VALUE with the look where it is
-// missing or cannot be read. A file in the middle of its replacement by
-// another save is waited for: a reader sees the old list or the new, never
-// none.
-HANDLE openToRead(const std::string& name, FileLook& look) {
+// name opened for reading, or the look where it is missing or cannot be
+// read. A file in the middle of its replacement by another save is waited
+// for: a reader sees the old list or the new, never none.
+struct Reading {
+    Handle file;
+    FileLook look{FileState::readable, ""};
+};
+
+FileLook unreadable(DWORD error) { return {FileState::unreadable, systemReason(error)}; }
+
+Reading openToRead(const std::string& name) {
     const std::wstring path = wideFromGbk(name);
-    const auto unreadable = [](DWORD error) { return FileLook{FileState::unreadable, systemReason(error)}; };
-    look = {FileState::readable, ""};
+    Reading reading;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
-        look = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileLook{FileState::missing, ""}
-                                                                              : unreadable(error);
-        return INVALID_HANDLE_VALUE;
+        reading.look = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileLook{FileState::missing, ""}
+                                                                                      : unreadable(error);
+        return reading;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        look = unreadable(ERROR_ACCESS_DENIED);  // as opening it would say
-        return INVALID_HANDLE_VALUE;
+        reading.look = unreadable(ERROR_ACCESS_DENIED);  // as opening it would say
+        return reading;
     }
-    HANDLE file = INVALID_HANDLE_VALUE;
-    retryWhileHeld([&] {
-        file =
-            CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        return file != INVALID_HANDLE_VALUE;
+    const DWORD error = retryWhileHeld([&] {
+        reading.file = Handle(
+            CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return errorUnless(static_cast<bool>(reading.file));
     });
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        look = error == ERROR_FILE_NOT_FOUND ? FileLook{FileState::missing, ""} : unreadable(error);
-    }
-    return file;
+    if (error == ERROR_FILE_NOT_FOUND)
+        reading.look = {FileState::missing, ""};
+    else if (error != ERROR_SUCCESS)
+        reading.look = unreadable(error);
+    return reading;
 }
 
 }  // namespace
 
-FileLook fileState(const std::string& name) {
-    FileLook look;
-    const HANDLE file = openToRead(name, look);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    return look;
-}
+FileLook fileState(const std::string& name) { return openToRead(name).look; }
 
 FileRead readFile(const std::string& name, std::size_t limit) {
-    FileLook look;
-    const HANDLE file = openToRead(name, look);
-    if (file == INVALID_HANDLE_VALUE) return {look.state, "", look.reason};
+    const Reading reading = openToRead(name);
+    if (!reading.file) return {reading.look.state, "", reading.look.reason};
     std::string bytes;
     std::vector<char> buffer(std::size_t{1} << 16);
     DWORD got = 0;
     while (bytes.size() < limit) {
         const auto most = static_cast<DWORD>(std::min(buffer.size(), limit - bytes.size()));
-        if (!ReadFile(file, buffer.data(), most, &got, nullptr)) {
-            look = {FileState::unreadable, systemReason(GetLastError())};
-            break;
-        }
+        if (!ReadFile(reading.file.get(), buffer.data(), most, &got, nullptr))
+            return {FileState::unreadable, "", systemReason(GetLastError())};
         if (got == 0) break;
         bytes.append(buffer.data(), got);
     }
-    CloseHandle(file);
-    return {look.state, look.state == FileState::readable ? std::move(bytes) : "", look.reason};
+    return {FileState::readable, std::move(bytes), ""};
 }
 
 namespace {
@@ -490,7 +517,7 @@ LockSteps& platformLockSteps() {
 Status FileLock::replace(const std::string& bytes) {
     if (state_ != LockState::held) return replaceFile(name_, bytes);
     auto lock = reinterpret_cast<HANDLE>(handle_);
-    const Status saved = saveOrSayWhy(name_, bytes, false, &lock);
+    const Status saved = saveWhileEndingWaits(name_, bytes, false, &lock);
     handle_ = reinterpret_cast<std::intptr_t>(lock);  // INVALID_HANDLE_VALUE is noHandle
     if (handle_ == noHandle) state_ = LockState::busy;
     return saved;
