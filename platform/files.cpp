@@ -1,12 +1,14 @@
 // What every platform's files do alike, over the lock, the read and the
 // saves each platform gives.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "files.h"
 #include "files_parts.h"
-#include "patience.h"
 
 namespace platform {
 
@@ -55,33 +57,45 @@ public:
     FileState look(const std::string& name) override { return fileState(name).state; }
 };
 
+// A lock another program holds is tried again every 50 ms, for
+// lockPatienceSeconds at most, measured on a clock that is never set, so that
+// setting the machine's clock meanwhile neither ends it early nor draws it out.
+class LockPatience : public Patience {
+public:
+    bool left() override { return std::chrono::steady_clock::now() < givingUp_; }
+    void pause() override { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+
+private:
+    const std::chrono::steady_clock::time_point givingUp_ =
+        std::chrono::steady_clock::now() + std::chrono::seconds(lockPatienceSeconds);
+};
+
 }  // namespace
 
-FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting)
-    : name_(name), handle_(noHandle), state_(LockState::busy) {
-    LockSteps& steps = platformLockSteps();
-    tryPatiently(
-        [&] {
-            const LockOpening opened = steps.open(name);
-            if (opened.file == noHandle && opened.state == LockState::busy) return Try::held;
-            if (opened.file == noHandle) {
-                state_ = opened.state;
-                reason_ = opened.reason;
-                return Try::decided;
-            }
-            const Take take = steps.take(opened.file);
-            if (take == Take::taken && steps.leadsTo(name, opened.file)) {
-                handle_ = opened.file;
-                state_ = LockState::held;
-                return Try::decided;
-            }
-            steps.close(opened.file);
-            if (take == Take::busy) return Try::held;
-            if (take == Take::taken) return Try::again;  // on a file a save has replaced: the new one's turn
-            state_ = LockState::nothingToLock;
-            return Try::decided;
-        },
-        whileWaiting);
+LockTaken takeLock(LockSteps& steps, const std::string& name, Patience& patience,
+                   const std::function<void()>& whileWaiting) {
+    bool told = false;
+    while (patience.left()) {
+        const LockOpening opened = steps.open(name);
+        const Take take = opened.file == noHandle ? Take::busy : steps.take(opened.file);
+        if (opened.file == noHandle && opened.state != LockState::busy) return {noHandle, opened.state, opened.reason};
+        if (take == Take::taken && steps.leadsTo(name, opened.file)) return {opened.file, LockState::held, ""};
+        if (opened.file != noHandle) steps.close(opened.file);
+        if (take == Take::unlocked) return {noHandle, LockState::nothingToLock, ""};
+        if (take == Take::taken) continue;  // on a file a save has replaced: the new one's turn
+        if (!told) whileWaiting();
+        told = true;
+        patience.pause();
+    }
+    return {};
+}
+
+FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting) : name_(name) {
+    LockPatience patience;
+    LockTaken taken = takeLock(platformLockSteps(), name, patience, whileWaiting);
+    handle_ = taken.file;
+    state_ = taken.state;
+    reason_ = std::move(taken.reason);
 }
 
 FileLock::~FileLock() {

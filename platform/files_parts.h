@@ -60,6 +60,26 @@ public:
 
 LockSteps& platformLockSteps();
 
+// How long a lock another program holds is waited for: a test gives its own.
+class Patience {
+public:
+    virtual ~Patience() = default;
+    virtual bool left() = 0;   // whether to try again
+    virtual void pause() = 0;  // between two tries another program held
+};
+
+// What the lock's tries came to: the file held (its handle), or the state
+// and why.
+struct LockTaken {
+    std::intptr_t file = noHandle;
+    LockState state = LockState::busy;
+    std::string reason;
+};
+
+// The lock's tries through steps, as FileLock takes it.
+LockTaken takeLock(LockSteps& steps, const std::string& name, Patience& patience,
+                   const std::function<void()>& whileWaiting);
+
 // The steps an update takes (see updateFile): the platform's own, or a
 // test's, which acts between them.
 class HeldLock {

@@ -72,7 +72,8 @@ Status createFile(const std::string& name, const std::string& bytes);
 // - Taken on the file the name leads to once it is taken: a file a save
 //   replaced meanwhile, or is moving a new file over, is left for the new
 //   one [IsTakenAgainOnAListReplacedWhileTakingIt,
-//   ALockTakenDuringAMoveUnderTheLockWaitsForIt].
+//   ALockTakenDuringAMoveUnderTheLockWaitsForIt; in memory at every step of
+//   its tries, UpdatingThroughSteps].
 // - Only whoever may write the file takes it (refused, why).
 // - Nothing there, or a FIFO, is not waited for (missing, nothingToLock)
 //   [FindsTheListMissing, FindsNothingToLockInAFifo].
@@ -147,8 +148,8 @@ FileRead readFile(const std::string& name, std::size_t limit);
 // only where nothing is there; a link to nothing is made through
 // [UpdatingAFile]. Failed, saying why, where the lock is not had within its
 // patience, the save fails, or others keep changing the file. Another
-// program acting before each step, and each step failing, are shown with
-// steps kept in memory [UpdatingThroughSteps].
+// program acting before each step (the lock's tries among them), and each
+// step failing, are shown with steps kept in memory [UpdatingThroughSteps].
 // Not promised: a list another program puts where a link to nothing led,
 // just before the update makes the list through that link, is written over.
 using Change = std::function<std::optional<std::string>(const FileRead& now)>;

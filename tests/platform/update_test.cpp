@@ -36,10 +36,10 @@ struct Memory {
     std::map<std::string, Node> names;
     std::map<int, std::string> texts;  // by file number
     int lastFile = 0;
-    std::set<int> lockedByAnother;
-    std::vector<std::string> writes;  // what the update wrote, and where
-    std::vector<std::string> wrongs;  // what it must never do
-    bool unpromised = false;          // it made a list through a name another had just taken
+    std::set<int> lockedByAnother, heldUnshared;  // the files another program holds so
+    std::vector<std::string> writes;              // what the update wrote, and where
+    std::vector<std::string> wrongs;              // what it must never do
+    bool unpromised = false;                      // it made a list through a name another had just taken
 
     int newFile(const std::string& text) {
         texts[++lastFile] = text;
@@ -59,6 +59,11 @@ struct Memory {
         const auto at = names.find(followed(name));
         return at == names.end() ? nullptr : &at->second;
     }
+    bool isFifo(int file) const {
+        for (const auto& [name, node] : names)
+            if (node.file == file) return node.kind == Node::Kind::fifo;
+        return false;
+    }
     std::string textOf(const std::string& name) const {
         const Node* node = leadsTo(name);
         return node && node->kind == Node::Kind::file ? texts.at(node->file) : "";
@@ -74,14 +79,16 @@ enum class Act {
     putsAFifo,
     putsAFolder,
     takesTheLock,
-    savesItsChange,  // another bookstore: under the lock, so after the update where the update holds it
+    holdsItUnshared,  // open without sharing, as Windows lets a program hold a file
+    savesItsChange,   // another bookstore: under the lock, so after the update where the update holds it
 };
 
 const std::map<Act, const char*> actNames{
-    {Act::deletes, "DeletesTheList"},    {Act::movesAway, "MovesTheListAway"},
-    {Act::putsANewList, "PutsANewList"}, {Act::putsALink, "PutsALinkToItsList"},
-    {Act::putsAFifo, "PutsAFifo"},       {Act::putsAFolder, "PutsAFolder"},
-    {Act::takesTheLock, "TakesTheLock"}, {Act::savesItsChange, "SavesItsChange"},
+    {Act::deletes, "DeletesTheList"},        {Act::movesAway, "MovesTheListAway"},
+    {Act::putsANewList, "PutsANewList"},     {Act::putsALink, "PutsALinkToItsList"},
+    {Act::putsAFifo, "PutsAFifo"},           {Act::putsAFolder, "PutsAFolder"},
+    {Act::takesTheLock, "TakesTheLock"},     {Act::holdsItUnshared, "HoldsItUnshared"},
+    {Act::savesItsChange, "SavesItsChange"},
 };
 
 struct Case {
@@ -98,39 +105,78 @@ class Steps;
 
 class Lock : public platform::HeldLock {
 public:
-    Lock(Steps& steps, LockState state, int file) : steps_(steps), state_(state), file_(file) {}
-    LockState state() const override { return state_; }
-    std::string reason() const override { return state_ == LockState::refused ? "不能写" : ""; }
+    Lock(Steps& steps, platform::LockTaken taken) : steps_(steps), taken_(std::move(taken)) {}
+    ~Lock() override;
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    LockState state() const override { return taken_.state; }
+    std::string reason() const override { return taken_.reason; }
     Status replace(const std::string& bytes) override;
 
 private:
     Steps& steps_;
-    LockState state_;
-    int file_;
+    platform::LockTaken taken_;
+};
+
+// Three pauses stand for the lock's ten seconds; tries without a pause are
+// bounded too, so that a lock that never decides fails the case.
+struct CountedPatience : platform::Patience {
+    int pauses = 0, tries = 0;
+    bool left() override { return ++tries <= 100 && pauses < 3; }
+    void pause() override { ++pauses; }
 };
 
 // The update's steps in memory, numbered in the order they come; before
 // step c.boundary the other program acts, and step c.failing fails.
-class Steps : public platform::UpdateSteps {
+class Steps : public platform::UpdateSteps, public platform::LockSteps {
 public:
     Steps(Memory& memory, const Case& c) : memory_(memory), case_(c) {}
 
+    // The lock is taken as the platforms take it, through the steps below.
     std::unique_ptr<platform::HeldLock> lock(const std::string& name,
                                              const std::function<void()>& whileWaiting) override {
-        const bool fails = step();
-        const Node* node = memory_.leadsTo(name);
         held_ = 0;
-        if (fails) return std::make_unique<Lock>(*this, LockState::refused, 0);
-        if (!node) return std::make_unique<Lock>(*this, LockState::missing, 0);
-        if (node->kind == Node::Kind::folder) return std::make_unique<Lock>(*this, LockState::refused, 0);
-        if (node->kind == Node::Kind::fifo) return std::make_unique<Lock>(*this, LockState::nothingToLock, 0);
-        if (memory_.lockedByAnother.count(node->file)) {
-            whileWaiting();
-            waited_ = true;
-            return std::make_unique<Lock>(*this, LockState::busy, 0);
-        }
-        held_ = node->file;
-        return std::make_unique<Lock>(*this, LockState::held, node->file);
+        CountedPatience patience;
+        platform::LockTaken taken = platform::takeLock(*this, name, patience, whileWaiting);
+        if (patience.pauses > 0) ++waits_;
+        if (taken.state == LockState::busy && patience.left())
+            memory_.wrongs.push_back("gave up on the lock before its patience ran out");
+        return std::make_unique<Lock>(*this, std::move(taken));
+    }
+
+    platform::LockOpening open(const std::string& name) override {
+        if (step()) return {platform::noHandle, LockState::refused, "不能写"};
+        const Node* node = memory_.leadsTo(name);
+        if (!node) return {platform::noHandle, LockState::missing, ""};
+        if (node->kind == Node::Kind::folder) return {platform::noHandle, LockState::refused, "不能写"};
+        if (memory_.heldUnshared.count(node->file)) return {platform::noHandle, LockState::busy, ""};
+        opened_.insert(node->file);
+        return {node->file, LockState::held, ""};
+    }
+
+    // Taking it tells only whether it is taken, held by another, or takes
+    // no lock: a boundary, never a failure.
+    platform::Take take(std::intptr_t file) override {
+        step();
+        if (memory_.isFifo(static_cast<int>(file))) return platform::Take::unlocked;
+        if (memory_.lockedByAnother.count(static_cast<int>(file))) return platform::Take::busy;
+        held_ = static_cast<int>(file);
+        return platform::Take::taken;
+    }
+
+    bool leadsTo(const std::string& name, std::intptr_t file) override {
+        if (step()) return false;
+        const Node* node = memory_.leadsTo(name);
+        return node && node->kind == Node::Kind::file && node->file == file;
+    }
+
+    void close(std::intptr_t file) override {
+        if (held_ == file) held_ = 0;
+        const auto at = opened_.find(static_cast<int>(file));
+        if (at == opened_.end())
+            memory_.wrongs.push_back("closed a file it had not opened");
+        else
+            opened_.erase(at);
     }
 
     FileRead read(const std::string& name, std::size_t) override {
@@ -189,7 +235,8 @@ public:
         if (deferred_ || (!acted_ && case_.act == Act::savesItsChange)) saveTheirChange();
     }
 
-    bool waited() const { return waited_; }
+    int waits() const { return waits_; }  // locks that waited
+    std::size_t stillOpen() const { return opened_.size(); }
     int steps() const { return count_; }
 
 private:
@@ -223,10 +270,14 @@ private:
         case Act::putsAFifo:
         case Act::putsAFolder:
             if (node) memory_.names["moved.txt"] = *node;
-            memory_.names[list] = {what == Act::putsAFifo ? Node::Kind::fifo : Node::Kind::folder, 0, ""};
+            memory_.names[list] = {what == Act::putsAFifo ? Node::Kind::fifo : Node::Kind::folder, memory_.newFile(""),
+                                   ""};
             break;
         case Act::takesTheLock:
             if (node && node->kind == Node::Kind::file) memory_.lockedByAnother.insert(node->file);
+            break;
+        case Act::holdsItUnshared:
+            if (node && node->kind == Node::Kind::file) memory_.heldUnshared.insert(node->file);
             break;
         case Act::savesItsChange:
             if (held_ && node && node->kind == Node::Kind::file && node->file == held_)
@@ -246,11 +297,17 @@ private:
     Memory& memory_;
     const Case& case_;
     int count_ = 0, held_ = 0, read_ = 0;
-    bool acted_ = false, deferred_ = false, waited_ = false;
+    int waits_ = 0;
+    std::multiset<int> opened_;  // by the lock, and not yet closed
+    bool acted_ = false, deferred_ = false;
 };
 
+Lock::~Lock() {
+    if (taken_.file != platform::noHandle) steps_.close(taken_.file);
+}
+
 Status Lock::replace(const std::string& bytes) {
-    if (state_ == LockState::held) return steps_.replaceLocked(file_, bytes);
+    if (taken_.state == LockState::held) return steps_.replaceLocked(static_cast<int>(taken_.file), bytes);
     return steps_.replace(list, bytes);
 }
 
@@ -288,9 +345,11 @@ TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
         EXPECT_TRUE(refused || !status.reason.empty());
     }
     // Where another program got there first, the update starts again: it
-    // fails only for a reason of its own.
+    // fails only for a reason of its own. Here the other acts once, so never
+    // "again and again".
     EXPECT_NE(status.kind, Status::Kind::overtaken);
     EXPECT_NE(status.kind, Status::Kind::exists);
+    EXPECT_NE(status.reason, "另一程序反复更改" + list);
     // A change the other program confirmed is never lost, unless the list
     // it saved no longer has the name.
     const bool theirsConfirmed = c.act == Act::putsANewList || c.act == Act::putsALink || c.act == Act::savesItsChange;
@@ -299,7 +358,8 @@ TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
         EXPECT_NE(now.find(theirs), std::string::npos);
     }
     // A wait is said, and nothing waits without end.
-    EXPECT_EQ(waitsSaid > 0, steps.waited());
+    EXPECT_EQ(waitsSaid, steps.waits());
+    EXPECT_EQ(steps.stillOpen(), 0U);
     EXPECT_LT(steps.steps(), 40);
     // A step that fails makes a failure that gives that step's reason.
     if (!c.act && status.kind == Status::Kind::failed) {
@@ -307,24 +367,30 @@ TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
     }
 }
 
-// Every act before every step of an update left alone (the lock, the read,
-// the save), and after it; with the list there and without; each alone, then
-// with each of the next three steps failing; and every step failing alone.
+// Every act before every step of an update left alone (opening the list for
+// its lock, taking the lock, checking that the name still leads to the file
+// locked, the read, the save), and after it; with the list there and
+// without, where a missing list is not locked; each alone, then with each of
+// the next three steps failing; and every step failing alone.
 std::vector<Case> cases() {
-    const char* const before[] = {"BeforeTheLock", "BeforeTheRead", "BeforeTheSave", "AfterTheUpdate"};
+    const std::vector<std::string> withList{"BeforeTheOpen", "BeforeTheTake", "BeforeTheCheck", "BeforeTheRead",
+                                            "BeforeTheSave"},
+        withoutList{"BeforeTheOpen", "BeforeTheRead", "BeforeTheSave"};
     std::vector<Case> all;
     for (const bool there : {true, false}) {
         const std::string start = there ? "" : "NoList";
+        const std::vector<std::string>& before = there ? withList : withoutList;
+        const int after = static_cast<int>(before.size());
         for (const auto& [act, name] : actNames)
-            for (int boundary = 0; boundary <= 3; ++boundary)
+            for (int boundary = 0; boundary <= after; ++boundary)
                 for (int failing = boundary; failing <= boundary + 3; ++failing) {
-                    if (boundary == 3 && (act != Act::savesItsChange || failing > boundary)) continue;
+                    if (boundary == after && (act != Act::savesItsChange || failing > boundary)) continue;
                     const bool fails = failing > boundary;
-                    all.push_back({start + name + before[boundary] +
-                                       (fails ? "ThenStep" + std::to_string(failing) + "Fails" : ""),
+                    const std::string when = boundary == after ? "AfterTheUpdate" : before[boundary];
+                    all.push_back({start + name + when + (fails ? "ThenStep" + std::to_string(failing) + "Fails" : ""),
                                    there, act, fails ? std::optional(failing) : std::nullopt, boundary});
                 }
-        for (int failing = 0; failing <= 2; ++failing)
+        for (int failing = 0; failing < after; ++failing)
             all.push_back({start + "Step" + std::to_string(failing) + "Fails", there, std::nullopt, failing});
     }
     return all;
