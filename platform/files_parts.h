@@ -30,9 +30,90 @@ Status inTurn(const Steps&... steps) {
     return status;
 }
 
-// The steps of one try at the lock on a file (see FileLock), each
-// platform's; handles are the platform's own, noHandle for none.
+// A file the platform holds open: its own handle, noHandle for none.
 inline constexpr std::intptr_t noHandle = -1;
+
+// The steps of one save of a file, the platform's, each about the one name
+// the save is for (see save.cpp for what is done with them). A step that
+// fails says why.
+struct Opening {
+    std::intptr_t file = noHandle;
+    Status status;  // failed, or exists where a file was to be made
+};
+
+// What is under the name itself: something (a link to nothing is), or not;
+// failed where that cannot be told.
+struct NameLook {
+    bool there = false;
+    Status status;
+};
+
+// A temporary file made, or nothing where none can be made here (the file
+// is then written in place), or why it failed.
+struct Made {
+    std::intptr_t file = noHandle;
+    Attempt status;
+};
+
+class SaveSteps {
+public:
+    virtual ~SaveSteps() = default;
+    // The ending signals wait while what this gives lives.
+    virtual std::shared_ptr<void> holdEndingSignals() = 0;
+    virtual NameLook look() = 0;
+    virtual std::string takenReason() = 0;  // why a name another program took is refused
+    // The file the name leads to, opened for writing as the shell's
+    // "> name" opens it, but without emptying it.
+    virtual Opening openExisting() = 0;
+    // The file made where nothing was, with nothing beside it.
+    virtual Opening createExclusive() = 0;
+    // The file made by createExclusive removed, while the name still holds it.
+    virtual void removeCreated(std::intptr_t file) = 0;
+    virtual bool regular(std::intptr_t file) = 0;
+    // Refused where the shell's "> name" would refuse the file open (its
+    // read-only attribute, which an open for writing may not have shown).
+    virtual Status writable(std::intptr_t file) = 0;
+    // Whether the name (links followed) leads to the file now.
+    virtual bool leadsTo(std::intptr_t file) = 0;
+    // Whether a new file taking the file's place would keep everything about
+    // it; the place is then the one the temporary file is made beside.
+    virtual bool renamable(std::intptr_t file) = 0;
+    // Whether the folder lets a new name given be taken back.
+    virtual bool takesNewNames() = 0;
+    // A file under a name of this save's own, beside the place (the name's
+    // own where the file was not there).
+    virtual Made createTemporary(bool replacing) = 0;
+    // The temporary file given everything of old that taking its place would
+    // not keep; nothing where it cannot be.
+    virtual Attempt keepEverything(std::intptr_t old, std::intptr_t made, bool held) = 0;
+    // The temporary file, closed, takes the place of old: nothing where the
+    // file system refuses, so that old is written in place instead (old open
+    // again if it was let go); overtaken where held and the name no longer
+    // leads to old. held: old is the lock's handle, which may become the
+    // new file's.
+    virtual Attempt takeName(std::intptr_t& old, bool held) = 0;
+    // The temporary file, closed, takes the name only where nothing is there
+    // (else exists): nothing where the file system cannot name it so.
+    virtual Attempt nameNew() = 0;
+    virtual void removeTemporary() = 0;  // only while its name still holds it
+    virtual Status syncFolder() = 0;     // done, or unconfirmed
+    virtual Status write(std::intptr_t file, const std::string& bytes) = 0;
+    virtual Status rewind(std::intptr_t file) = 0;
+    virtual Status reserve(std::intptr_t file, std::size_t size) = 0;
+    virtual Status cut(std::intptr_t file, std::size_t size) = 0;
+    virtual Status sync(std::intptr_t file) = 0;
+    virtual Status close(std::intptr_t file) = 0;
+};
+
+std::unique_ptr<SaveSteps> platformSaveSteps(const std::string& name);
+
+// The save through steps: replaceFile, createFile (exclusive) and, with
+// held the lock's handle, FileLock::replace.
+Status save(SaveSteps& steps, const std::string& bytes, bool exclusive);
+Status saveHeld(SaveSteps& steps, std::intptr_t& held, const std::string& bytes);
+
+// The steps of one try at the lock on a file (see FileLock), each
+// platform's.
 
 // What opening a file for its lock found: the file open, or why there is
 // nothing to lock (missing, nothingToLock, refused with a reason), or busy:

@@ -45,9 +45,9 @@ struct Status {
 // - A failure, a failed sync of the new text among them, leaves the old
 //   text, no temporary file, and every name another program made
 //   [KeepsTheOldTextOnAFullDisk, AFailedSaveNeverRemovesAFileAnotherMade,
-//   OfTheNewListIsAFailedSave]. A failed sync of the folder after the rename
-//   is unconfirmed, the new text in place
-//   [OfTheFolderAfterTheRenameIsAChangeDoneButUnconfirmed].
+//   OfTheNewListIsAFailedSave; in memory at every step, UpdatingThroughSteps].
+//   A failed sync of the folder after the rename is unconfirmed, the new
+//   text in place [OfTheFolderAfterTheRenameIsAChangeDoneButUnconfirmed].
 // - The ending signals (Ctrl-C, Ctrl-Break, a closed console) wait for the
 //   save [EndsAfterTheSaveAndLeavesNoTemporaryFile]; on Windows all three
 //   take one handler, and under Wine the row can raise Ctrl-C alone.

@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -121,10 +122,6 @@ Status writeAll(int fd, const std::string& bytes) {
     return {};
 }
 
-// Closed, and whether the close itself failed (a write an NFS server
-// refused shows only here).
-Status closed(Descriptor file) { return doneOr(close(file.release()) == 0); }
-
 // 0 once fd is on the disk, else why not. fsync does not reach the disk on
 // macOS; F_FULLFSYNC does, where the file system supports it.
 int syncError(int fd) {
@@ -143,7 +140,7 @@ Status syncToDisk(int fd) {
 // before the first old byte is touched. A file system that cannot reserve
 // space (ramfs, NFSv3, many FUSE ones, the browser's) is written without, as
 // the shell's "> name" would write it.
-Status reserve(int fd, size_t size) {
+Status reserveSpace(int fd, size_t size) {
     if (size == 0) return {};
 #if defined(F_PREALLOCATE)
     fstore_t store{F_ALLOCATEALL, F_PEOFPOSMODE, 0, static_cast<off_t>(size), 0};
@@ -156,17 +153,6 @@ Status reserve(int fd, size_t size) {
     const int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
     return error == 0 || error == EOPNOTSUPP || error == ENOTSUP || error == EBADF ? Status{} : failure(error);
 #endif
-}
-
-// A regular file written through fd, opened for writing: the space reserved,
-// the old bytes overwritten, the rest cut off, synced. An I/O error, a kill
-// or a power cut in the middle of the write can leave a mixed file.
-Status writeInPlace(int fd, const std::string& bytes) {
-    return inTurn([&] { return reserve(fd, bytes.size()); },            //
-                  [&] { return doneOr(lseek(fd, 0, SEEK_SET) == 0); },  //
-                  [&] { return writeAll(fd, bytes); },
-                  [&] { return doneOr(ftruncate(fd, static_cast<off_t>(bytes.size())) == 0); },
-                  [&] { return syncToDisk(fd); });
 }
 
 // A folder the save works in through its descriptor.
@@ -182,7 +168,7 @@ Descriptor readFolder(int folder) { return Descriptor(openat(folder, ".", O_RDON
 // So that a rename or a new name lasts: done, or unconfirmed where the name
 // is there but the folder's sync failed. A folder the user may not read
 // cannot be synced; a file system that cannot sync folders says EINVAL.
-Status syncFolder(int folder) {
+Status syncFolderOf(int folder) {
     const Descriptor readable = readFolder(folder);
     const int error = !readable ? (errno == EACCES ? 0 : errno) : syncError(readable.get());
     if (error == 0 || error == EINVAL) return {};
@@ -257,9 +243,7 @@ struct Temporary {
 // The new file gets everything of the old one: owner and group first, since
 // changing them clears the set-ID bits, then the mode, then the extended
 // attributes (an ACL sets the group bits from its mask, as the old file has).
-Attempt copyOwnerModeAndAttributes(const Temporary& temporary, int oldFd, const struct stat& old) {
-    const int fd = temporary.file.get();
-    const struct stat& made = temporary.made;
+Attempt copyOwnerModeAndAttributes(const struct stat& made, int fd, int oldFd, const struct stat& old) {
     if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0)
         return inPlaceInstead;
     if (fchmod(fd, old.st_mode & 07777) != 0) return failure(errno);
@@ -317,40 +301,19 @@ Attempt swapInFor(int folder, const std::string& temporary, const std::string& b
         if (errno != EINVAL && errno != ENOSYS) return renameFailure(errno);
         if (!names(folder, base, held)) return overtakenSave();
         if (renameat(folder, temporary.c_str(), folder, base.c_str()) != 0) return renameFailure(errno);
-        return syncFolder(folder);
+        return Status{};
     }
     if (!names(folder, temporary, held)) {
         exchangeNames(folder, temporary.c_str(), base.c_str());
         return overtakenSave();
     }
     unlinkat(folder, temporary.c_str(), 0);
-    return syncFolder(folder);
+    return Status{};
 }
 
 Attempt renameOver(int folder, const std::string& temporary, const std::string& base) {
     if (renameat(folder, temporary.c_str(), folder, base.c_str()) != 0) return renameFailure(errno);
-    return syncFolder(folder);
-}
-
-// Written to a temporary file, synced, renamed over base in folder (under
-// the lock, swapped in for the file held: see swapInFor), and the folder
-// synced, so that the rename itself lasts.
-Attempt replaceThroughTemporary(int folder, const std::string& base, const std::string& bytes, int oldFd,
-                                const struct stat& old, bool held) {
-    Temporary temporary = createTemporary(folder, base, 0600);
-    if (!temporary.file) {
-        const int error = temporary.error;
-        return error == EACCES || error == EPERM || error == ENAMETOOLONG ? inPlaceInstead : failure(error);
-    }
-    Attempt attempt = copyOwnerModeAndAttributes(temporary, oldFd, old);
-    if (attempt && *attempt)
-        attempt =
-            inTurn([&] { return writeAll(temporary.file.get(), bytes); },
-                   [&] { return syncToDisk(temporary.file.get()); }, [&] { return closed(std::move(temporary.file)); });
-    if (attempt && *attempt)
-        attempt = held ? swapInFor(folder, temporary.name, base, old) : renameOver(folder, temporary.name, base);
-    if (!attempt || !*attempt) removeTemporary(folder, temporary);
-    return attempt;
+    return Status{};
 }
 
 // Where a rename would put the new file, as a folder and a name in it: base
@@ -381,31 +344,14 @@ bool stillNamed(const std::string& path, int fd) {
     return stat(path.c_str(), &named) == 0 && fstat(fd, &held) == 0 && sameFile(named, held);
 }
 
-// An existing regular file opened for writing as fd: replaced where a rename
-// keeps everything about it, written in place elsewhere. held: fd holds the
-// lock, and only that file may be replaced or written (else overtaken).
-Status saveRegular(int folder, const std::string& path, const std::string& base, int fd, const struct stat& old,
-                   const std::string& bytes, bool held) {
-    if (held && !stillNamed(path, fd)) return overtakenSave();
-    Descriptor targetFolder;
-    std::string target;
-    const bool renamable = replaceThroughRename && old.st_nlink == 1 &&
-                           renameTarget(folder, path, base, old, targetFolder, target) &&
-                           !refusesRenames(targetFolder.get());
-    if (renamable)
-        if (const Attempt attempt = replaceThroughTemporary(targetFolder.get(), target, bytes, fd, old, held))
-            return *attempt;
-    if (Status written = writeInPlace(fd, bytes); !written) return written;
-    // Written into the file held; where the name now leads elsewhere, the
-    // list there has not had this change.
-    return !held || stillNamed(path, fd) ? Status{} : overtakenSave();
-}
-
 // The whole temporary file takes base only where nothing is there (else
 // exists): a hard link, else a rename that replaces nothing; nothing where
 // the file system has neither.
 Attempt nameNewFile(int folder, const Temporary& temporary, const std::string& base) {
-    if (linkat(folder, temporary.name.c_str(), folder, base.c_str(), 0) == 0) return Status{};
+    if (linkat(folder, temporary.name.c_str(), folder, base.c_str(), 0) == 0) {
+        removeTemporary(folder, temporary);
+        return Status{};
+    }
     if (errno == EEXIST) return taken();
     if (renameWithoutReplacing(folder, temporary.name.c_str(), base.c_str()) == 0) return Status{};
     if (errno == EEXIST) return taken();
@@ -413,74 +359,116 @@ Attempt nameNewFile(int folder, const Temporary& temporary, const std::string& b
     return inPlaceInstead;
 }
 
-// A file that is not there, made exclusively and written in place: where no
-// temporary file can be made or named, or the folder keeps every name it
-// was given. It was made by this open, so a failed write removes it again,
-// as long as the name still holds it.
-Status createInPlace(int folder, const std::string& base, const std::string& bytes) {
-    Temporary made;  // under its final name
-    made.name = base;
-    made.file = Descriptor(openat(folder, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-    if (!made.file) return errno == EEXIST ? taken() : failure(errno);
-    const bool identified = fstat(made.file.get(), &made.made) == 0;
-    Status written = writeInPlace(made.file.get(), bytes);
-    if (!written && identified) removeTemporary(folder, made);
-    return written;
-}
+int fd(std::intptr_t file) { return static_cast<int>(file); }
 
-// A file that was not there: its text written whole under a temporary name
-// and synced, then given base, where nothing has taken it meanwhile (else
-// exists); nothing else is ever removed.
-Status saveNew(int folder, const std::string& base, const std::string& bytes) {
-    if (!replaceThroughRename || refusesRenames(folder)) return createInPlace(folder, base, bytes);
-    Temporary temporary = createTemporary(folder, base, 0666);
-    if (!temporary.file) return createInPlace(folder, base, bytes);
-    const Status written =
-        inTurn([&] { return writeAll(temporary.file.get(), bytes); }, [&] { return syncToDisk(temporary.file.get()); },
-               [&] { return closed(std::move(temporary.file)); });
-    const Attempt named = written ? nameNewFile(folder, temporary, base) : written;
-    removeTemporary(folder, temporary);  // where the name holds it too, or nothing took it
-    if (!named) return createInPlace(folder, base, bytes);
-    return *named ? syncFolder(folder) : *named;
-}
+Opening opened(int file) { return {file, file < 0 ? failure(errno) : Status{}}; }
 
-// A file that is there (or a link, even to nothing), opened as the shell
-// opens "> name", but without emptying it: O_CREAT lets the kernel apply its
-// protections for sticky folders, and a file made through a link to nothing
-// gets the mode and ACL the shell's would. A FIFO's open may wait for a
-// reader, with the ending signals free.
-Status saveExisting(int folder, const std::string& path, const std::string& base, const std::string& bytes) {
-    const Descriptor file(openat(folder, base.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-    if (!file) return failure(errno);
-    struct stat old;
-    if (fstat(file.get(), &old) != 0) return failure(errno);
-    if (!S_ISREG(old.st_mode)) return writeAll(file.get(), bytes);
-    SaveInProgress saving;
-    return saveRegular(folder, path, base, file.get(), old, bytes, false);
-}
+// A save on POSIX works in its folder through one descriptor, so that nothing
+// it decides rests on a name another program may change meanwhile. A file
+// that is there is opened as the shell's "> name" opens it, so that the
+// kernel follows links and applies its protections; the new file that takes
+// its place is made beside the file a link leads to.
+class PosixSave : public SaveSteps {
+public:
+    explicit PosixSave(const std::string& name)
+        : path_(nativeName(name)), base_(path_.substr(folderOf(path_).size())) {}
 
-Status save(const std::string& path, const std::string& bytes, bool exclusive) {
-    const std::string base = path.substr(folderOf(path).size());
-    const Descriptor folder = openFolder(folderOf(path));
-    if (!folder) return failure(errno);
-    struct stat seen;
-    if (fstatat(folder.get(), base.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
-        Status made;
-        {
-            SaveInProgress saving;
-            made = saveNew(folder.get(), base, bytes);
-        }
-        if (made.kind != Status::Kind::exists) return made;
+    std::shared_ptr<void> holdEndingSignals() override { return std::make_shared<SaveInProgress>(); }
+
+    NameLook look() override {
+        folder_ = openFolder(folderOf(path_));
+        if (!folder_) return {false, failure(errno)};
+        struct stat seen;
+        return {fstatat(folder_.get(), base_.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT, {}};
     }
-    if (exclusive) return taken();
-    return saveExisting(folder.get(), path, base, bytes);
-}
+
+    std::string takenReason() override { return std::strerror(EEXIST); }
+
+    // O_CREAT lets the kernel apply its protections for sticky folders, and a
+    // file made through a link to nothing gets the mode and ACL the shell's
+    // would. A FIFO's open may wait for a reader, with the ending signals free.
+    Opening openExisting() override {
+        return opened(openat(folder_.get(), base_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    }
+
+    Opening createExclusive() override {
+        const int file = openat(folder_.get(), base_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (file < 0 && errno == EEXIST) return {noHandle, taken()};
+        return opened(file);
+    }
+
+    void removeCreated(std::intptr_t file) override {
+        Temporary made;  // under the name itself
+        made.name = base_;
+        if (fstat(fd(file), &made.made) == 0) platform::removeTemporary(folder_.get(), made);
+    }
+
+    bool regular(std::intptr_t file) override {
+        struct stat kind;
+        return fstat(fd(file), &kind) == 0 && S_ISREG(kind.st_mode);
+    }
+
+    Status writable(std::intptr_t) override { return {}; }  // the kernel applied its protections on opening
+    bool leadsTo(std::intptr_t file) override { return stillNamed(path_, fd(file)); }
+
+    // A new file keeps the owner, group, mode, ACLs and other extended
+    // attributes it is given, but not a second hard link, and a folder that
+    // lets no name be taken back would keep every temporary file.
+    bool renamable(std::intptr_t file) override {
+        struct stat old;
+        return replaceThroughRename && fstat(fd(file), &old) == 0 && old.st_nlink == 1 &&
+               renameTarget(folder_.get(), path_, base_, old, placeFolder_, place_) &&
+               !refusesRenames(placeFolder_.get());
+    }
+
+    bool takesNewNames() override { return replaceThroughRename && !refusesRenames(folder_.get()); }
+
+    Made createTemporary(bool replacing) override {
+        at_ = replacing ? placeFolder_.get() : folder_.get();
+        temporary_ = platform::createTemporary(at_, replacing ? place_ : base_, replacing ? 0600 : 0666);
+        if (temporary_.file) return {temporary_.file.release(), Status{}};
+        const int error = temporary_.error;
+        const bool refused = error == EACCES || error == EPERM || error == ENAMETOOLONG || error == EEXIST;
+        return {noHandle, refused ? inPlaceInstead : Attempt(failure(error))};
+    }
+
+    Attempt keepEverything(std::intptr_t old, std::intptr_t made, bool) override {
+        struct stat oldFile;
+        if (fstat(fd(old), &oldFile) != 0) return failure(errno);
+        return copyOwnerModeAndAttributes(temporary_.made, fd(made), fd(old), oldFile);
+    }
+
+    Attempt takeName(std::intptr_t& old, bool held) override {
+        if (!held) return renameOver(at_, temporary_.name, place_);
+        struct stat heldFile;
+        if (fstat(fd(old), &heldFile) != 0) return failure(errno);
+        return swapInFor(at_, temporary_.name, place_, heldFile);
+    }
+
+    Attempt nameNew() override { return nameNewFile(at_, temporary_, base_); }
+    void removeTemporary() override { platform::removeTemporary(at_, temporary_); }
+    Status syncFolder() override { return syncFolderOf(at_); }
+    Status write(std::intptr_t file, const std::string& bytes) override { return writeAll(fd(file), bytes); }
+    Status rewind(std::intptr_t file) override { return doneOr(lseek(fd(file), 0, SEEK_SET) == 0); }
+    Status reserve(std::intptr_t file, std::size_t size) override { return reserveSpace(fd(file), size); }
+    Status cut(std::intptr_t file, std::size_t size) override {
+        return doneOr(ftruncate(fd(file), static_cast<off_t>(size)) == 0);
+    }
+    Status sync(std::intptr_t file) override { return syncToDisk(fd(file)); }
+    Status close(std::intptr_t file) override { return doneOr(::close(fd(file)) == 0); }
+
+private:
+    std::string path_, base_;
+    Descriptor folder_;
+    Descriptor placeFolder_;  // where a new file takes the place of the file there
+    std::string place_;
+    Temporary temporary_;
+    int at_ = -1;  // the temporary file's folder
+};
 
 }  // namespace
 
-Status replaceFile(const std::string& name, const std::string& bytes) { return save(nativeName(name), bytes, false); }
-
-Status createFile(const std::string& name, const std::string& bytes) { return save(nativeName(name), bytes, true); }
+std::unique_ptr<SaveSteps> platformSaveSteps(const std::string& name) { return std::make_unique<PosixSave>(name); }
 
 namespace {
 
@@ -610,20 +598,6 @@ public:
 LockSteps& platformLockSteps() {
     static PosixLockSteps steps;
     return steps;
-}
-
-// A lock stays with the file it is on, which a rename does not disturb; the
-// save replaces or writes that file alone.
-Status FileLock::replace(const std::string& bytes) {
-    if (state_ != LockState::held) return replaceFile(name_, bytes);
-    const std::string path = nativeName(name_);
-    const int held = static_cast<int>(handle_);
-    const Descriptor folder = openFolder(folderOf(path));
-    if (!folder) return failure(errno);
-    struct stat old;
-    if (fstat(held, &old) != 0) return failure(errno);
-    SaveInProgress saving;
-    return saveRegular(folder.get(), path, path.substr(folderOf(path).size()), held, old, bytes, true);
 }
 
 }  // namespace platform

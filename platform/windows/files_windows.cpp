@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -110,9 +111,6 @@ struct Opened {
     DWORD error = ERROR_SUCCESS;
 };
 
-// Closed, and whether the close itself failed.
-Status closed(Handle file) { return doneOr(CloseHandle(file.release())); }
-
 Status writeAll(HANDLE file, const std::string& bytes) {
     DWORD written = 0;
     if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
@@ -132,23 +130,6 @@ Opened openForWriting(const std::wstring& target) {
         return errorUnless(static_cast<bool>(opened.file));
     });
     return opened;
-}
-
-// Written in place through file, opened for writing: the file first grows to
-// hold the new text, so that a full disk fails before an old byte is
-// touched; then the bytes from the start, the end cut, and all flushed.
-Status writeInPlace(Handle file, const std::string& bytes) {
-    LARGE_INTEGER size{}, start{}, old{};
-    size.QuadPart = static_cast<LONGLONG>(bytes.size());
-    const HANDLE handle = file.get();
-    const auto endAt = [handle](LARGE_INTEGER at) {
-        return doneOr(SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle));
-    };
-    return inTurn([&] { return doneOr(GetFileSizeEx(handle, &old)); },
-                  [&] { return endAt(old.QuadPart > size.QuadPart ? old : size); },
-                  [&] { return doneOr(SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)); },
-                  [&] { return writeAll(handle, bytes); }, [&] { return endAt(size); },
-                  [&] { return syncToDisk(handle); }, [&] { return closed(std::move(file)); });
 }
 
 // A hidden file beside the target, under a random name no leftover can take:
@@ -317,25 +298,25 @@ bool copyDacl(HANDLE from, HANDLE to) {
            SetKernelObjectSecurity(to, DACL_SECURITY_INFORMATION, descriptor.data());
 }
 
-// The temporary file, written and open as file, takes the target's name
-// under the program's lock on the target (lock, its handle; see
-// FileLock::replace): the new file is locked and given the old one's DACL
-// and attributes, the old one let go, and the new one moved over it at once.
-// A move refused meanwhile (another program opened the old file) takes the
-// old file's lock back and tries again for about a second, unless another
-// program has taken that lock: overtaken. lock is the lock's handle after:
-// file, once moved.
-Attempt moveUnderLock(HANDLE file, const std::wstring& temporary, const std::wstring& target, DWORD attributes,
-                      HANDLE& lock) {
-    if (!lockFarByte(file)) return failure(GetLastError());
-    if (!copyDacl(lock, file)) return inPlaceInstead;
+// The temporary file, written and closed, takes the target's name under the
+// program's lock on the target (lock, its handle; see FileLock::replace):
+// the new file is opened and locked, given the old one's attributes, the old
+// one let go, and the new one moved over it at once. A move refused
+// meanwhile (another program opened the old file) takes the old file's lock
+// back and tries again for about a second, unless another program has taken
+// that lock: overtaken. lock is the lock's handle after: the new file's,
+// once moved.
+Attempt moveUnderLock(const std::wstring& temporary, const std::wstring& target, DWORD attributes, HANDLE& lock) {
+    Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
+    if (!file || !lockFarByte(file.get())) return failure(GetLastError());
     if (!SetFileAttributesW(temporary.c_str(), attributes)) return failure(GetLastError());
     if (!stillNamed(target, lock)) return overtakenSave();
     const MoveAnnounced moving(lock);
     for (int tries = 1;; ++tries) {
         CloseHandle(lock);
         if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            lock = file;
+            lock = file.release();
             return Status{};
         }
         const DWORD error = GetLastError();
@@ -346,84 +327,148 @@ Attempt moveUnderLock(HANDLE file, const std::wstring& temporary, const std::wst
     }
 }
 
-// Written to a temporary file, flushed, and moved over the target (see
-// moveOver and, under the program's lock on the target, moveUnderLock;
-// attributes are the old file's, or INVALID_FILE_ATTRIBUTES for a new one).
-Attempt replaceThroughTemporary(const std::wstring& target, const std::string& bytes, DWORD attributes,
-                                HANDLE* lock = nullptr) {
-    Temporary temporary = createTemporary(target);
-    if (!temporary.file) return inPlaceOr(temporary.error);
-    Attempt attempt =
-        inTurn([&] { return writeAll(temporary.file.get(), bytes); }, [&] { return syncToDisk(temporary.file.get()); });
-    if (attempt && *attempt && lock) {
-        attempt = moveUnderLock(temporary.file.get(), temporary.name, target, attributes, *lock);
-        if (attempt && *attempt) temporary.file.release();  // the lock's handle now
-    } else if (attempt && *attempt) {
-        attempt = closed(std::move(temporary.file));
-        if (attempt && *attempt)
-            attempt = moved(retryWhileHeld([&] { return moveOver(temporary.name, target, attributes); }));
-    }
-    if (attempt && *attempt) return attempt;
-    SetFileAttributesW(temporary.name.c_str(), FILE_ATTRIBUTE_HIDDEN);  // should the delete fail
-    temporary.file = Handle();
-    DeleteFileW(temporary.name.c_str());  // ours: made with CREATE_NEW above
-    return attempt;
-}
+HANDLE handleOf(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
+std::intptr_t heldAs(HANDLE file) { return reinterpret_cast<std::intptr_t>(file); }  // INVALID_HANDLE_VALUE is noHandle
 
-// A file that is not there yet, where no temporary file can be made.
-Status createInPlace(const std::wstring& target, const std::string& bytes) {
-    Handle file(
-        CreateFileW(target.c_str(), GENERIC_WRITE, shareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        const DWORD error = GetLastError();
-        return nameTaken(error) ? taken() : failure(error);
-    }
-    return writeInPlace(std::move(file), bytes);
-}
-
-// A file that was not there: exists where another program made it first.
-Status saveNew(const std::wstring& target, const std::string& bytes) {
-    const Attempt attempt = replaceThroughTemporary(target, bytes, INVALID_FILE_ATTRIBUTES);
-    return attempt ? *attempt : createInPlace(target, bytes);
-}
-
-// The save; lock, where given, is the program's lock on the target (see
-// FileLock::replace).
-Status save(const std::wstring& target, const std::string& bytes, bool exclusive, HANDLE* lock = nullptr) {
-    if (lock && !stillNamed(target, *lock)) return overtakenSave();  // the list locked has left the name
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND) return failure(error);
-        const Status made = saveNew(target, bytes);
-        // A file another program made meanwhile is saved as one that was there.
-        return made.kind == Status::Kind::exists && !exclusive ? save(target, bytes, false, lock) : made;
-    }
-    if (exclusive) return taken();
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return failure(ERROR_ACCESS_DENIED);
-    Opened opened = openForWriting(target);
-    if (!opened.file) return failure(opened.error);
+// The attributes of the file open, for the new file that takes its place.
+DWORD attributesOf(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileInformationByHandle(opened.file.get(), &information) && information.nNumberOfLinks > 1)
-        return writeInPlace(std::move(opened.file), bytes);
-    opened.file = Handle();
-    if (const Attempt attempt = replaceThroughTemporary(target, bytes, attributes, lock)) return *attempt;
-    opened = openForWriting(target);
-    return opened.file ? writeInPlace(std::move(opened.file), bytes) : failure(opened.error);
+    return GetFileInformationByHandle(file, &information) ? information.dwFileAttributes : FILE_ATTRIBUTE_NORMAL;
 }
 
-Status saveWhileEndingWaits(const std::string& name, const std::string& bytes, bool exclusive, HANDLE* lock = nullptr) {
-    SaveInProgress saving;
-    return save(wideFromGbk(name), bytes, exclusive, lock);
-}
+// A save on Windows: through the wide-character names, a temporary file
+// beside the target that is flushed and then moved over it.
+class WindowsSave : public SaveSteps {
+public:
+    explicit WindowsSave(const std::string& name) : target_(wideFromGbk(name)) {}
+
+    std::shared_ptr<void> holdEndingSignals() override { return std::make_shared<SaveInProgress>(); }
+
+    NameLook look() override {
+        if (GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES) return {true, {}};
+        const DWORD error = GetLastError();
+        return {false, error == ERROR_FILE_NOT_FOUND ? Status{} : failure(error)};
+    }
+
+    std::string takenReason() override { return systemReason(ERROR_FILE_EXISTS); }
+
+    // Refused for a folder, as the open-for-output is.
+    Opening openExisting() override {
+        const DWORD attributes = GetFileAttributesW(target_.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return {noHandle, failure(GetLastError())};
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {noHandle, failure(ERROR_ACCESS_DENIED)};
+        Opened opened = openForWriting(target_);
+        if (!opened.file) return {noHandle, failure(opened.error)};
+        return {heldAs(opened.file.release()), {}};
+    }
+
+    // Opened so that it can be removed through its handle.
+    Opening createExclusive() override {
+        const HANDLE file = CreateFileW(target_.c_str(), GENERIC_WRITE | DELETE, shareAll, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return {heldAs(file), {}};
+        const DWORD error = GetLastError();
+        return {noHandle, nameTaken(error) ? taken() : failure(error)};
+    }
+
+    // Through the handle, so that no file another program put under the name
+    // is removed.
+    void removeCreated(std::intptr_t file) override {
+        FILE_DISPOSITION_INFO remove{};
+        remove.DeleteFile = TRUE;
+        SetFileInformationByHandle(handleOf(file), FileDispositionInfo, &remove, sizeof remove);
+    }
+
+    bool regular(std::intptr_t) override { return true; }  // a folder or a device is refused on opening
+
+    // An administrator, or Wine's root, opens a read-only file for writing.
+    Status writable(std::intptr_t file) override {
+        return attributesOf(handleOf(file)) & FILE_ATTRIBUTE_READONLY ? failure(ERROR_ACCESS_DENIED) : Status{};
+    }
+    bool leadsTo(std::intptr_t file) override { return stillNamed(target_, handleOf(file)); }
+
+    // A file with a second hard link would lose it.
+    bool renamable(std::intptr_t file) override {
+        BY_HANDLE_FILE_INFORMATION information;
+        return !GetFileInformationByHandle(handleOf(file), &information) || information.nNumberOfLinks == 1;
+    }
+
+    bool takesNewNames() override { return true; }
+
+    Made createTemporary(bool) override {
+        Temporary temporary = platform::createTemporary(target_);
+        temporary_ = temporary.name;
+        if (!temporary.file) return {noHandle, inPlaceOr(temporary.error)};
+        return {heldAs(temporary.file.release()), Status{}};
+    }
+
+    // ReplaceFileW keeps the old file's DACL, owner, attributes and alternate
+    // streams; a move under the lock keeps none, so the DACL is copied first.
+    Attempt keepEverything(std::intptr_t old, std::intptr_t made, bool held) override {
+        if (held && !copyDacl(handleOf(old), handleOf(made))) return inPlaceInstead;
+        return Status{};
+    }
+
+    // Windows replaces no file that is open: the old file is let go first,
+    // and opened again where it is to be written in place instead.
+    Attempt takeName(std::intptr_t& old, bool held) override {
+        const DWORD attributes = attributesOf(handleOf(old));
+        if (held) {
+            HANDLE lock = handleOf(old);
+            const Attempt attempt = moveUnderLock(temporary_, target_, attributes, lock);
+            old = heldAs(lock);
+            return attempt;
+        }
+        CloseHandle(handleOf(std::exchange(old, noHandle)));
+        const Attempt attempt = moved(retryWhileHeld([&] { return moveOver(temporary_, target_, attributes); }));
+        if (attempt) return attempt;
+        Opened again = openForWriting(target_);
+        if (!again.file) return failure(again.error);
+        old = heldAs(again.file.release());
+        return inPlaceInstead;
+    }
+
+    Attempt nameNew() override {
+        return moved(retryWhileHeld([&] { return moveOver(temporary_, target_, INVALID_FILE_ATTRIBUTES); }));
+    }
+
+    void removeTemporary() override {
+        SetFileAttributesW(temporary_.c_str(), FILE_ATTRIBUTE_HIDDEN);  // should the delete fail
+        DeleteFileW(temporary_.c_str());                                // ours: made with CREATE_NEW
+    }
+
+    Status syncFolder() override { return {}; }  // each move is written through
+
+    Status write(std::intptr_t file, const std::string& bytes) override { return writeAll(handleOf(file), bytes); }
+    Status rewind(std::intptr_t file) override { return endAt(file, 0, false); }
+
+    // The file grows to hold the new text first, so that a full disk fails
+    // before an old byte is touched.
+    Status reserve(std::intptr_t file, std::size_t size) override {
+        LARGE_INTEGER old{};
+        if (!GetFileSizeEx(handleOf(file), &old)) return failure(GetLastError());
+        return old.QuadPart >= static_cast<LONGLONG>(size) ? Status{} : endAt(file, size, true);
+    }
+
+    Status cut(std::intptr_t file, std::size_t size) override { return endAt(file, size, true); }
+    Status sync(std::intptr_t file) override { return syncToDisk(handleOf(file)); }
+    Status close(std::intptr_t file) override { return doneOr(CloseHandle(handleOf(file))); }
+
+private:
+    // The file's position put at, and where ending, the end put there.
+    static Status endAt(std::intptr_t file, std::size_t at, bool ending) {
+        LARGE_INTEGER position{};
+        position.QuadPart = static_cast<LONGLONG>(at);
+        const HANDLE handle = handleOf(file);
+        return doneOr(SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) && (!ending || SetEndOfFile(handle)));
+    }
+
+    std::wstring target_, temporary_;
+};
 
 }  // namespace
 
-Status replaceFile(const std::string& name, const std::string& bytes) {
-    return saveWhileEndingWaits(name, bytes, false);
-}
-
-Status createFile(const std::string& name, const std::string& bytes) { return saveWhileEndingWaits(name, bytes, true); }
+std::unique_ptr<SaveSteps> platformSaveSteps(const std::string& name) { return std::make_unique<WindowsSave>(name); }
 
 namespace {
 
@@ -512,15 +557,6 @@ public:
 LockSteps& platformLockSteps() {
     static WindowsLockSteps steps;
     return steps;
-}
-
-Status FileLock::replace(const std::string& bytes) {
-    if (state_ != LockState::held) return replaceFile(name_, bytes);
-    auto lock = reinterpret_cast<HANDLE>(handle_);
-    const Status saved = saveWhileEndingWaits(name_, bytes, false, &lock);
-    handle_ = reinterpret_cast<std::intptr_t>(lock);  // INVALID_HANDLE_VALUE is noHandle
-    if (handle_ == noHandle) state_ = LockState::busy;
-    return saved;
 }
 
 }  // namespace platform

@@ -22,6 +22,7 @@ using platform::LockState;
 using platform::Status;
 
 const std::string list = "ID.txt", mine = "mine\n", theirs = "theirs\n";
+const std::string temporaryName = ".ID.txt.tmp";  // a save's own
 
 // What a name holds: a file (by its number), a link to another name, a FIFO
 // or a folder.
@@ -40,6 +41,8 @@ struct Memory {
     std::vector<std::string> writes;              // what the update wrote, and where
     std::vector<std::string> wrongs;              // what it must never do
     bool unpromised = false;                      // it made a list through a name another had just taken
+    std::string saved;                            // the list as it held the update's save, when it did
+    int savedAt = -1;                             // the step after which it did
 
     int newFile(const std::string& text) {
         texts[++lastFile] = text;
@@ -101,6 +104,10 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// Why a step failed: its name, so that a failure tells which.
+std::string failureOf(const char* step) { return std::string(step) + "失败"; }
+Status failedAt(const char* step) { return {Status::Kind::failed, failureOf(step)}; }
+
 class Steps;
 
 class Lock : public platform::HeldLock {
@@ -145,19 +152,19 @@ public:
     }
 
     platform::LockOpening open(const std::string& name) override {
-        if (step()) return {platform::noHandle, LockState::refused, "不能写"};
+        if (step("Open")) return {platform::noHandle, LockState::refused, failureOf("Open")};
         const Node* node = memory_.leadsTo(name);
         if (!node) return {platform::noHandle, LockState::missing, ""};
         if (node->kind == Node::Kind::folder) return {platform::noHandle, LockState::refused, "不能写"};
         if (memory_.heldUnshared.count(node->file)) return {platform::noHandle, LockState::busy, ""};
-        opened_.insert(node->file);
+        opens(node->file);
         return {node->file, LockState::held, ""};
     }
 
     // Taking it tells only whether it is taken, held by another, or takes
     // no lock: a boundary, never a failure.
     platform::Take take(std::intptr_t file) override {
-        step();
+        step("Take");
         if (memory_.isFifo(static_cast<int>(file))) return platform::Take::unlocked;
         if (memory_.lockedByAnother.count(static_cast<int>(file))) return platform::Take::busy;
         held_ = static_cast<int>(file);
@@ -165,13 +172,18 @@ public:
     }
 
     bool leadsTo(const std::string& name, std::intptr_t file) override {
-        if (step()) return false;
+        if (step("Check")) return false;
         const Node* node = memory_.leadsTo(name);
         return node && node->kind == Node::Kind::file && node->file == file;
     }
 
     void close(std::intptr_t file) override {
         if (held_ == file) held_ = 0;
+        closes(file);
+    }
+
+    void opens(std::intptr_t file) { opened_.insert(static_cast<int>(file)); }
+    void closes(std::intptr_t file) {
         const auto at = opened_.find(static_cast<int>(file));
         if (at == opened_.end())
             memory_.wrongs.push_back("closed a file it had not opened");
@@ -180,7 +192,7 @@ public:
     }
 
     FileRead read(const std::string& name, std::size_t) override {
-        if (step()) return {FileState::unreadable, "", "读不出"};
+        if (step("Read")) return {FileState::unreadable, "", failureOf("Read")};
         const Node* node = memory_.leadsTo(name);
         read_ = 0;
         if (!node) return {FileState::missing, "", ""};
@@ -189,44 +201,14 @@ public:
         return {FileState::readable, memory_.texts.at(node->file), ""};
     }
 
-    Status create(const std::string& name, const std::string& bytes) override {
-        if (step()) return {Status::Kind::failed, "写不进"};
-        if (memory_.names.count(name)) return {Status::Kind::exists, "已有"};
-        memory_.putFile(name, bytes);
-        memory_.writes.push_back("made " + name);
-        return {};
-    }
-
-    Status replace(const std::string& name, const std::string& bytes) override {
-        if (step()) return {Status::Kind::failed, "写不进"};
-        const std::string target = memory_.followed(name);
-        const auto at = memory_.names.find(target);
-        if (at != memory_.names.end() && at->second.kind != Node::Kind::file) return {Status::Kind::failed, "不是文件"};
-        // Made through a link to nothing, as "> name" would: a list another
-        // program put there since the look is written over. Not promised.
-        if (at != memory_.names.end() && target != name) memory_.unpromised = true;
-        if (at != memory_.names.end() && target == name)
-            memory_.wrongs.push_back("replaced " + name + ", which it had not locked and read");
-        memory_.putFile(target, bytes);
-        memory_.writes.push_back("made " + target);
-        return {};
-    }
+    // A save goes through the platforms' own policy, over steps in memory.
+    Status create(const std::string& name, const std::string& bytes) override;
+    Status replace(const std::string& name, const std::string& bytes) override;
+    Status replaceLocked(std::intptr_t& file, const std::string& bytes);
 
     FileState look(const std::string& name) override {
-        if (step()) return FileState::unreadable;
+        if (step("Look")) return FileState::unreadable;
         return memory_.leadsTo(name) ? FileState::readable : FileState::missing;
-    }
-
-    // Under a lock held on file: replaced only where the name still leads
-    // to it (else overtaken), as the platforms promise.
-    Status replaceLocked(int file, const std::string& bytes) {
-        if (step()) return {Status::Kind::failed, "写不进"};
-        const Node* node = memory_.leadsTo(list);
-        if (!node || node->kind != Node::Kind::file || node->file != file) return platform::overtakenSave();
-        if (file != held_ || file != read_) memory_.wrongs.push_back("replaced a list it had not locked and read");
-        memory_.names[memory_.followed(list)].file = memory_.newFile(bytes);
-        memory_.writes.push_back("replaced " + std::to_string(file));
-        return {};
     }
 
     // Another bookstore's save that waited for the update's lock, or came
@@ -235,21 +217,30 @@ public:
         if (deferred_ || (!acted_ && case_.act == Act::savesItsChange)) saveTheirChange();
     }
 
+    // Counts a step, what it does among the steps taken; true where it is
+    // the one to fail. The other program acts first where this is its
+    // boundary.
+    bool step(const char* what) {
+        if (case_.act && !acted_ && count_ == case_.boundary) {
+            act(*case_.act);
+            acted_ = true;
+            actedAt_ = count_;
+        }
+        taken_.emplace_back(what);
+        return case_.failing == count_++;
+    }
+
+    // Whether the other program acted once the update's save had taken the
+    // name, as if after the update.
+    bool actedAfter(int step) const { return acted_ && step >= 0 && actedAt_ >= step; }
+    int held() const { return held_; }
+    int readFrom() const { return read_; }
+    const std::vector<std::string>& stepsTaken() const { return taken_; }
     int waits() const { return waits_; }  // locks that waited
     std::size_t stillOpen() const { return opened_.size(); }
     int steps() const { return count_; }
 
 private:
-    // Counts a step; true where it is the one to fail. The other program
-    // acts first where this is its boundary.
-    bool step() {
-        if (case_.act && !acted_ && count_ == case_.boundary) {
-            act(*case_.act);
-            acted_ = true;
-        }
-        return case_.failing == count_++;
-    }
-
     void act(Act what) {
         Node* node = memory_.names.count(list) ? &memory_.names[list] : nullptr;
         switch (what) {
@@ -296,9 +287,10 @@ private:
 
     Memory& memory_;
     const Case& case_;
-    int count_ = 0, held_ = 0, read_ = 0;
+    int count_ = 0, held_ = 0, read_ = 0, actedAt_ = 0;
     int waits_ = 0;
-    std::multiset<int> opened_;  // by the lock, and not yet closed
+    std::multiset<int> opened_;  // and not yet closed
+    std::vector<std::string> taken_;
     bool acted_ = false, deferred_ = false;
 };
 
@@ -307,8 +299,166 @@ Lock::~Lock() {
 }
 
 Status Lock::replace(const std::string& bytes) {
-    if (taken_.state == LockState::held) return steps_.replaceLocked(static_cast<int>(taken_.file), bytes);
+    if (taken_.state == LockState::held) return steps_.replaceLocked(taken_.file, bytes);
     return steps_.replace(list, bytes);
+}
+
+// A save's steps on the list in memory, each a step of the update's: the
+// temporary file is made beside the file the list's name leads to.
+class SaveInMemory : public platform::SaveSteps {
+public:
+    SaveInMemory(Steps& steps, Memory& memory) : steps_(steps), memory_(memory) {}
+    std::shared_ptr<void> holdEndingSignals() override { return nullptr; }
+
+    platform::NameLook look() override {
+        if (steps_.step("LookBeforeSaving")) return {false, failedAt("LookBeforeSaving")};
+        return {memory_.names.count(list) > 0, {}};
+    }
+
+    std::string takenReason() override { return "已有"; }
+
+    // As "> name": through a link, and made where nothing is there.
+    platform::Opening openExisting() override {
+        if (steps_.step("OpenToSave")) return {platform::noHandle, failedAt("OpenToSave")};
+        const std::string target = memory_.followed(list);
+        const auto at = memory_.names.find(target);
+        if (at == memory_.names.end()) return opened(made(target));
+        if (at->second.kind == Node::Kind::folder) return {platform::noHandle, failedAt("OpenAFolder")};
+        return opened(at->second.file);
+    }
+
+    platform::Opening createExclusive() override {
+        if (steps_.step("CreateInPlace")) return {platform::noHandle, failedAt("CreateInPlace")};
+        if (memory_.names.count(list)) return {platform::noHandle, {Status::Kind::exists, "已有"}};
+        return opened(made(list));
+    }
+
+    void removeCreated(std::intptr_t file) override {
+        const auto at = memory_.names.find(list);
+        if (at != memory_.names.end() && at->second.file == file) memory_.names.erase(at);
+    }
+
+    bool regular(std::intptr_t file) override { return !memory_.isFifo(static_cast<int>(file)); }
+    Status writable(std::intptr_t) override { return {}; }
+
+    bool leadsTo(std::intptr_t file) override {
+        if (steps_.step("CheckBeforeSaving")) return false;
+        const Node* node = memory_.leadsTo(list);
+        return node && node->kind == Node::Kind::file && node->file == file;
+    }
+
+    bool renamable(std::intptr_t) override { return true; }
+    bool takesNewNames() override { return true; }
+
+    platform::Made createTemporary(bool) override {
+        if (steps_.step("MakeTemporary")) return {platform::noHandle, failedAt("MakeTemporary")};
+        temporary_ = made(temporaryName);
+        steps_.opens(temporary_);
+        return {temporary_, Status{}};
+    }
+
+    platform::Attempt keepEverything(std::intptr_t, std::intptr_t, bool) override {
+        if (steps_.step("KeepEverything")) return failedAt("KeepEverything");
+        return Status{};
+    }
+
+    // The temporary file takes the place of the file the name leads to; under
+    // the lock only where that is still old, as one swap of names.
+    platform::Attempt takeName(std::intptr_t& old, bool held) override {
+        if (steps_.step("Rename")) return failedAt("Rename");
+        const std::string target = memory_.followed(list);
+        const auto at = memory_.names.find(target);
+        const int replaced = at == memory_.names.end() ? 0 : at->second.file;
+        if (held && replaced != old) return platform::overtakenSave();
+        if (replaced && !ours_.count(replaced)) {
+            if (!held && target != list)  // made through a link to nothing just now: not promised
+                memory_.unpromised = true;
+            else if (!held || replaced != steps_.held() || replaced != steps_.readFrom())
+                memory_.wrongs.push_back("replaced a list it had not locked and read");
+        }
+        moveTemporaryTo(target);
+        return Status{};
+    }
+
+    platform::Attempt nameNew() override {
+        if (steps_.step("Name")) return failedAt("Name");
+        if (memory_.names.count(list)) return Status{Status::Kind::exists, "已有"};
+        moveTemporaryTo(list);
+        return Status{};
+    }
+
+    void removeTemporary() override {
+        const auto at = memory_.names.find(temporaryName);
+        if (at != memory_.names.end() && at->second.file == temporary_) memory_.names.erase(at);
+    }
+
+    Status syncFolder() override {
+        if (steps_.step("SyncFolder")) return {Status::Kind::unconfirmed, failureOf("SyncFolder")};
+        return {};
+    }
+
+    // Only a file of this save's is written: the temporary file, or the list
+    // it made where none was.
+    Status write(std::intptr_t file, const std::string& bytes) override {
+        if (steps_.step("Write")) return failedAt("Write");
+        if (!ours_.count(static_cast<int>(file))) memory_.wrongs.push_back("wrote into a file it did not make");
+        memory_.texts[static_cast<int>(file)] = bytes;
+        return {};
+    }
+
+    Status rewind(std::intptr_t) override { return {}; }
+    Status reserve(std::intptr_t, std::size_t) override { return {}; }
+    Status cut(std::intptr_t, std::size_t) override { return {}; }
+
+    Status sync(std::intptr_t) override {
+        if (steps_.step("Sync")) return failedAt("Sync");
+        return {};
+    }
+
+    Status close(std::intptr_t file) override {
+        steps_.closes(file);
+        return {};
+    }
+
+private:
+    int made(const std::string& name) {
+        memory_.putFile(name, "");
+        ours_.insert(memory_.names[name].file);
+        return memory_.names[name].file;
+    }
+
+    platform::Opening opened(int file) {
+        steps_.opens(file);
+        return {file, {}};
+    }
+
+    void moveTemporaryTo(const std::string& name) {
+        memory_.names[name] = memory_.names[temporaryName];
+        memory_.names.erase(temporaryName);
+        memory_.writes.push_back("saved as " + name);
+        memory_.saved = memory_.textOf(list);
+        memory_.savedAt = steps_.steps();
+    }
+
+    Steps& steps_;
+    Memory& memory_;
+    std::set<int> ours_;  // the files this save made
+    int temporary_ = 0;
+};
+
+Status Steps::create(const std::string&, const std::string& bytes) {
+    SaveInMemory steps(*this, memory_);
+    return platform::save(steps, bytes, true);
+}
+
+Status Steps::replace(const std::string&, const std::string& bytes) {
+    SaveInMemory steps(*this, memory_);
+    return platform::save(steps, bytes, false);
+}
+
+Status Steps::replaceLocked(std::intptr_t& file, const std::string& bytes) {
+    SaveInMemory steps(*this, memory_);
+    return platform::saveHeld(steps, file, bytes);
 }
 
 class UpdatingThroughSteps : public ::testing::TestWithParam<Case> {};
@@ -335,11 +485,14 @@ TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
                  " now holds \"" + now + "\"");
     // Nothing is written that the update did not lock and read, or find missing.
     EXPECT_EQ(memory.wrongs, std::vector<std::string>{});
-    // What is said agrees with the disk: told done, the list holds the change
-    // once; told otherwise, nothing was written, and the reason is given.
+    // What is said agrees with the disk: told done, the list held the change
+    // once when the save gave it the name, and still does unless the other
+    // program acted only then; told otherwise, nothing was written, and the
+    // reason is given.
     if (told) {
-        EXPECT_EQ(now.find(mine), now.rfind(mine));
-        EXPECT_NE(now.find(mine), std::string::npos);
+        const std::string& saved = steps.actedAfter(memory.savedAt) ? memory.saved : now;
+        EXPECT_EQ(saved.find(mine), saved.rfind(mine));
+        EXPECT_NE(saved.find(mine), std::string::npos);
     } else {
         EXPECT_EQ(memory.writes, std::vector<std::string>{});
         EXPECT_TRUE(refused || !status.reason.empty());
@@ -357,41 +510,50 @@ TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
         memory.leadsTo(list)->kind == Node::Kind::file) {
         EXPECT_NE(now.find(theirs), std::string::npos);
     }
-    // A wait is said, and nothing waits without end.
+    // A wait is said, and nothing waits without end; nothing is left open,
+    // and no temporary file.
     EXPECT_EQ(waitsSaid, steps.waits());
+    EXPECT_LT(steps.steps(), 80);
     EXPECT_EQ(steps.stillOpen(), 0U);
-    EXPECT_LT(steps.steps(), 40);
+    EXPECT_EQ(memory.names.count(temporaryName), 0U);
     // A step that fails makes a failure that gives that step's reason.
     if (!c.act && status.kind == Status::Kind::failed) {
-        EXPECT_TRUE(status.reason == "不能写" || status.reason == "写不进") << status.reason;
+        EXPECT_EQ(status.reason, failureOf(steps.stepsTaken().at(*c.failing).c_str()));
     }
 }
 
-// Every act before every step of an update left alone (opening the list for
-// its lock, taking the lock, checking that the name still leads to the file
-// locked, the read, the save), and after it; with the list there and
+// The steps of an update, in order, where nothing else happens.
+std::vector<std::string> stepsAlone(bool listThere) {
+    Memory memory;
+    if (listThere) memory.putFile(list, "old\n");
+    const Case alone{"", listThere, std::nullopt, std::nullopt, 0};
+    Steps steps(memory, alone);
+    platform::updateFile(
+        steps, list, 1000, [](const FileRead& now) { return std::optional(now.bytes + mine); }, [] {});
+    return steps.stepsTaken();
+}
+
+// Every act before every step of an update left alone (the lock's tries,
+// the read, each step of the save), and after it; with the list there and
 // without, where a missing list is not locked; each alone, then with each of
 // the next three steps failing; and every step failing alone.
 std::vector<Case> cases() {
-    const std::vector<std::string> withList{"BeforeTheOpen", "BeforeTheTake", "BeforeTheCheck", "BeforeTheRead",
-                                            "BeforeTheSave"},
-        withoutList{"BeforeTheOpen", "BeforeTheRead", "BeforeTheSave"};
     std::vector<Case> all;
     for (const bool there : {true, false}) {
         const std::string start = there ? "" : "NoList";
-        const std::vector<std::string>& before = there ? withList : withoutList;
+        const std::vector<std::string> before = stepsAlone(there);
         const int after = static_cast<int>(before.size());
         for (const auto& [act, name] : actNames)
             for (int boundary = 0; boundary <= after; ++boundary)
                 for (int failing = boundary; failing <= boundary + 3; ++failing) {
                     if (boundary == after && (act != Act::savesItsChange || failing > boundary)) continue;
                     const bool fails = failing > boundary;
-                    const std::string when = boundary == after ? "AfterTheUpdate" : before[boundary];
+                    const std::string when = boundary == after ? "AfterTheUpdate" : "BeforeThe" + before[boundary];
                     all.push_back({start + name + when + (fails ? "ThenStep" + std::to_string(failing) + "Fails" : ""),
                                    there, act, fails ? std::optional(failing) : std::nullopt, boundary});
                 }
         for (int failing = 0; failing < after; ++failing)
-            all.push_back({start + "Step" + std::to_string(failing) + "Fails", there, std::nullopt, failing});
+            all.push_back({start + before[failing] + "Fails", there, std::nullopt, failing});
     }
     return all;
 }

@@ -1,0 +1,165 @@
+// A save, the same on every platform, over each platform's steps. A new text
+// is written whole under a name of the save's own, synced, and only then
+// takes the name, so that the name holds the old text or the new, never a
+// part. Where a new file would lose something about the old one, or cannot
+// be made or named here, the file is written in place, its space reserved
+// first. Under the lock, only the file locked is replaced or written.
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "files.h"
+#include "files_parts.h"
+
+namespace platform {
+
+namespace {
+
+// A handle of the steps', closed at the end of its scope.
+class Open {
+public:
+    Open(SaveSteps& steps, std::intptr_t file) : steps_(steps), file_(file) {}
+    ~Open() {
+        if (file_ != noHandle) steps_.close(file_);
+    }
+    Open(const Open&) = delete;
+    Open& operator=(const Open&) = delete;
+
+    std::intptr_t& get() { return file_; }
+    // Closed, and whether the close itself failed (a write a file server
+    // refused shows only there).
+    Status close() { return steps_.close(std::exchange(file_, noHandle)); }
+
+private:
+    SaveSteps& steps_;
+    std::intptr_t file_;
+};
+
+// Written through file from its start: the space reserved, so that a full
+// disk fails before an old byte is touched, the bytes, the rest cut off,
+// synced. An I/O error, a kill or a power cut in the middle can leave a
+// mixed file.
+Status writeInPlace(SaveSteps& steps, std::intptr_t file, const std::string& bytes) {
+    return inTurn([&] { return steps.reserve(file, bytes.size()); }, [&] { return steps.rewind(file); },
+                  [&] { return steps.write(file, bytes); }, [&] { return steps.cut(file, bytes.size()); },
+                  [&] { return steps.sync(file); });
+}
+
+// The text written whole to a temporary file, synced, the file closed.
+Status writeWhole(SaveSteps& steps, Open& file, const std::string& bytes) {
+    return inTurn([&] { return steps.write(file.get(), bytes); }, [&] { return steps.sync(file.get()); },
+                  [&] { return file.close(); });
+}
+
+// A file that is not there, made and written in place, where no temporary
+// file can be made or named: made by this save, so a failed write removes it
+// again.
+Status createInPlace(SaveSteps& steps, const std::string& bytes) {
+    const Opening made = steps.createExclusive();
+    if (made.file == noHandle) return made.status;
+    Open file(steps, made.file);
+    const Status written = writeInPlace(steps, file.get(), bytes);
+    if (!written) steps.removeCreated(file.get());
+    return written ? file.close() : written;
+}
+
+// A file that was not there: written whole under a temporary name, then
+// given the name where nothing has taken it meanwhile (else exists).
+Status saveNew(SaveSteps& steps, const std::string& bytes) {
+    if (!steps.takesNewNames()) return createInPlace(steps, bytes);  // every temporary file would stay
+    const Made made = steps.createTemporary(false);
+    if (made.file == noHandle) return made.status ? *made.status : createInPlace(steps, bytes);
+    Attempt named;
+    {
+        Open file(steps, made.file);
+        named = writeWhole(steps, file, bytes);
+    }
+    if (*named) named = steps.nameNew();
+    if (!named || !*named) steps.removeTemporary();
+    if (!named) return createInPlace(steps, bytes);
+    return *named ? steps.syncFolder() : *named;
+}
+
+// Written to a temporary file given everything about old, synced, and put
+// in old's place; nothing where a new file would lose something here, or
+// cannot be made or named (old is then written in place).
+Attempt replaceThroughNew(SaveSteps& steps, std::intptr_t& old, const std::string& bytes, bool held) {
+    const Made made = steps.createTemporary(true);
+    if (made.file == noHandle) return made.status;
+    Attempt attempt;
+    {
+        Open file(steps, made.file);
+        attempt = steps.keepEverything(old, file.get(), held);
+        if (attempt && *attempt) attempt = writeWhole(steps, file, bytes);
+    }
+    if (attempt && *attempt) attempt = steps.takeName(old, held);
+    if (!attempt || !*attempt) {
+        steps.removeTemporary();
+        return attempt;
+    }
+    return steps.syncFolder();  // so that the new name lasts
+}
+
+// A regular file that is there, open as file: replaced where a new file
+// keeps everything about it, written in place elsewhere. held: file holds
+// the lock, and only that file may be replaced or written (else overtaken).
+Status saveRegular(SaveSteps& steps, std::intptr_t& file, const std::string& bytes, bool held) {
+    if (held && !steps.leadsTo(file)) return overtakenSave();
+    if (Status refused = steps.writable(file); !refused) return refused;
+    if (steps.renamable(file))
+        if (const Attempt attempt = replaceThroughNew(steps, file, bytes, held)) return *attempt;
+    if (Status written = writeInPlace(steps, file, bytes); !written) return written;
+    // Written into the file held; where the name now leads elsewhere, the
+    // list there has not had this change.
+    return !held || steps.leadsTo(file) ? Status{} : overtakenSave();
+}
+
+}  // namespace
+
+Status save(SaveSteps& steps, const std::string& bytes, bool exclusive) {
+    const NameLook look = steps.look();
+    if (!look.status) return look.status;
+    if (!look.there) {
+        Status made;
+        {
+            const auto saving = steps.holdEndingSignals();
+            made = saveNew(steps, bytes);
+        }
+        if (made.kind != Status::Kind::exists || exclusive) return made;
+        // Another program made it meanwhile: saved as a file that was there.
+    } else if (exclusive) {
+        return {Status::Kind::exists, steps.takenReason()};
+    }
+    const Opening opened = steps.openExisting();
+    if (opened.file == noHandle) return opened.status;
+    Open file(steps, opened.file);
+    if (!steps.regular(file.get())) return steps.write(file.get(), bytes);  // a FIFO, a device: as any writer's
+    const auto saving = steps.holdEndingSignals();
+    return saveRegular(steps, file.get(), bytes, false);
+}
+
+Status saveHeld(SaveSteps& steps, std::intptr_t& held, const std::string& bytes) {
+    const NameLook look = steps.look();
+    if (!look.status) return look.status;
+    const auto saving = steps.holdEndingSignals();
+    return saveRegular(steps, held, bytes, true);
+}
+
+Status replaceFile(const std::string& name, const std::string& bytes) {
+    return save(*platformSaveSteps(name), bytes, false);
+}
+
+Status createFile(const std::string& name, const std::string& bytes) {
+    return save(*platformSaveSteps(name), bytes, true);
+}
+
+// A file replaced through a new one has the lock carry over to the new file
+// where the platform needs it (Windows); a lock lost on the way is busy.
+Status FileLock::replace(const std::string& bytes) {
+    if (state_ != LockState::held) return replaceFile(name_, bytes);
+    const Status saved = saveHeld(*platformSaveSteps(name_), handle_, bytes);
+    if (handle_ == noHandle) state_ = LockState::busy;
+    return saved;
+}
+
+}  // namespace platform
