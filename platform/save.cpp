@@ -53,13 +53,16 @@ Status writeWhole(SaveSteps& steps, Open& file, const std::string& bytes) {
 
 // A file that is not there, made and written in place, where no temporary
 // file can be made or named: made by this save, so a failed write removes it
-// again.
+// again. Another program may take the file for a list that was there and
+// put its own in its place before the write: then this text is in no file
+// under the name (overtaken).
 Status createInPlace(SaveSteps& steps, const std::string& bytes) {
     const Opening made = steps.createExclusive();
     if (made.file == noHandle) return made.status;
     Open file(steps, made.file);
     const Status written = writeInPlace(steps, file.get(), bytes);
     if (!written) steps.removeCreated(file.get());
+    if (written && !steps.leadsTo(file.get())) return overtakenSave();
     return written ? file.close() : written;
 }
 

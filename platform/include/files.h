@@ -58,7 +58,9 @@ struct Status {
 Status replaceFile(const std::string& name, const std::string& bytes);
 
 // The same, only where nothing is there (else exists)
-// [ANewFileNeverTakesTheNameOfOneThatArrived].
+// [ANewFileNeverTakesTheNameOfOneThatArrived]. A file made in place (where
+// no temporary file can be) that another program put another file in the
+// place of before the write is overtaken [UpdatingThroughSteps].
 Status createFile(const std::string& name, const std::string& bytes);
 
 // A lock on the file a list is kept in, for a program that reads the list,
@@ -151,7 +153,10 @@ FileRead readFile(const std::string& name, std::size_t limit);
 // program acting before each step (the lock's tries among them), and each
 // step failing, are shown with steps kept in memory [UpdatingThroughSteps].
 // Not promised: a list another program puts where a link to nothing led,
-// just before the update makes the list through that link, is written over.
+// just before the update makes the list through that link, is written over;
+// where a list is made in place and another program keeps what it read of
+// it, the update starts again and applies change again, so change should
+// give the same list applied twice (the bookstore's sets one slot).
 using Change = std::function<std::optional<std::string>(const FileRead& now)>;
 Status updateFile(const std::string& name, std::size_t limit, const Change& change,
                   const std::function<void()>& whileWaiting);

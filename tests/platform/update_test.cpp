@@ -40,6 +40,9 @@ struct Memory {
     std::set<int> lockedByAnother, heldUnshared;  // the files another program holds so
     std::vector<std::string> writes;              // what the update wrote, and where
     std::vector<std::string> wrongs;              // what it must never do
+    bool inPlace = false;                         // no temporary file can be made here
+    bool readHalfDone = false;                    // another program kept what the update wrote in place
+    std::set<int> madeByUpdate;                   // the files its saves made
     bool unpromised = false;                      // it made a list through a name another had just taken
     std::string saved;                            // the list as it held the update's save, when it did
     int savedAt = -1;                             // the step after which it did
@@ -66,6 +69,11 @@ struct Memory {
         for (const auto& [name, node] : names)
             if (node.file == file) return node.kind == Node::Kind::fifo;
         return false;
+    }
+    // The list as it now holds the update's save.
+    void shows(int step) {
+        saved = textOf("ID.txt");
+        savedAt = step;
     }
     std::string textOf(const std::string& name) const {
         const Node* node = leadsTo(name);
@@ -100,6 +108,7 @@ struct Case {
     std::optional<Act> act;      // at boundary
     std::optional<int> failing;  // or this step fails
     int boundary = 0;            // before this step (0: the first)
+    bool inPlace = false;        // the folder takes no temporary file: lists are written in place
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -214,6 +223,7 @@ public:
     // Another bookstore's save that waited for the update's lock, or came
     // after it.
     void afterwards() {
+        finished_ = true;
         if (deferred_ || (!acted_ && case_.act == Act::savesItsChange)) saveTheirChange();
     }
 
@@ -282,6 +292,7 @@ private:
     void saveTheirChange() {
         const Node* node = memory_.leadsTo(list);
         if (node && node->kind != Node::Kind::file) return;  // it would not save over that
+        if (memory_.textOf(list).find(mine) != std::string::npos && !finished_) memory_.readHalfDone = true;
         memory_.putFile(memory_.followed(list), memory_.textOf(list) + theirs);
     }
 
@@ -291,7 +302,7 @@ private:
     int waits_ = 0;
     std::multiset<int> opened_;  // and not yet closed
     std::vector<std::string> taken_;
-    bool acted_ = false, deferred_ = false;
+    bool acted_ = false, deferred_ = false, finished_ = false;
 };
 
 Lock::~Lock() {
@@ -341,8 +352,10 @@ public:
     bool regular(std::intptr_t file) override { return !memory_.isFifo(static_cast<int>(file)); }
     Status writable(std::intptr_t) override { return {}; }
 
+    // A boundary, never a failure: a check that failed after a write in
+    // place would have the update write its change twice.
     bool leadsTo(std::intptr_t file) override {
-        if (steps_.step("CheckBeforeSaving")) return false;
+        steps_.step("CheckWhileSaving");
         const Node* node = memory_.leadsTo(list);
         return node && node->kind == Node::Kind::file && node->file == file;
     }
@@ -351,6 +364,7 @@ public:
     bool takesNewNames() override { return true; }
 
     platform::Made createTemporary(bool) override {
+        if (memory_.inPlace) return {platform::noHandle, platform::inPlaceInstead};
         if (steps_.step("MakeTemporary")) return {platform::noHandle, failedAt("MakeTemporary")};
         temporary_ = made(temporaryName);
         steps_.opens(temporary_);
@@ -397,18 +411,32 @@ public:
         return {};
     }
 
-    // Only a file of this save's is written: the temporary file, or the list
-    // it made where none was.
+    // Only a file of this save's is written (the temporary file, or the list
+    // it made where none was), or in place the list it locked and read. A
+    // write in place shows at once.
     Status write(std::intptr_t file, const std::string& bytes) override {
         if (steps_.step("Write")) return failedAt("Write");
-        if (!ours_.count(static_cast<int>(file))) memory_.wrongs.push_back("wrote into a file it did not make");
-        memory_.texts[static_cast<int>(file)] = bytes;
+        const int written = static_cast<int>(file);
+        if (!ours_.count(written) && (written != steps_.held() || written != steps_.readFrom()))
+            memory_.wrongs.push_back("wrote into a file it had not made, or locked and read");
+        memory_.texts[written] = bytes;
+        const Node* named = memory_.leadsTo(list);
+        if (named && named->file == written) memory_.shows(steps_.steps());
         return {};
     }
 
     Status rewind(std::intptr_t) override { return {}; }
-    Status reserve(std::intptr_t, std::size_t) override { return {}; }
-    Status cut(std::intptr_t, std::size_t) override { return {}; }
+
+    Status reserve(std::intptr_t, std::size_t) override {
+        if (steps_.step("Reserve")) return failedAt("Reserve");
+        return {};
+    }
+
+    // A cut that fails leaves the list mixed: not promised.
+    Status cut(std::intptr_t, std::size_t) override {
+        if (steps_.step("Cut")) return failedAt("Cut");
+        return {};
+    }
 
     Status sync(std::intptr_t) override {
         if (steps_.step("Sync")) return failedAt("Sync");
@@ -424,6 +452,7 @@ private:
     int made(const std::string& name) {
         memory_.putFile(name, "");
         ours_.insert(memory_.names[name].file);
+        memory_.madeByUpdate.insert(memory_.names[name].file);
         return memory_.names[name].file;
     }
 
@@ -436,8 +465,7 @@ private:
         memory_.names[name] = memory_.names[temporaryName];
         memory_.names.erase(temporaryName);
         memory_.writes.push_back("saved as " + name);
-        memory_.saved = memory_.textOf(list);
-        memory_.savedAt = steps_.steps();
+        memory_.shows(steps_.steps());
     }
 
     Steps& steps_;
@@ -469,6 +497,7 @@ TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
     const Case& c = GetParam();
     Memory memory;
     if (c.listThere) memory.putFile(list, "old\n");
+    memory.inPlace = c.inPlace;
     Steps steps(memory, c);
     bool refused = false;
     int waitsSaid = 0;
@@ -491,10 +520,16 @@ TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
     // reason is given.
     if (told) {
         const std::string& saved = steps.actedAfter(memory.savedAt) ? memory.saved : now;
-        EXPECT_EQ(saved.find(mine), saved.rfind(mine));
+        // Where another program kept what the update wrote in place, the
+        // update starts again and applies its change again: not promised.
+        if (!memory.readHalfDone) {
+            EXPECT_EQ(saved.find(mine), saved.rfind(mine));
+        }
         EXPECT_NE(saved.find(mine), std::string::npos);
     } else {
         EXPECT_EQ(memory.writes, std::vector<std::string>{});
+        const Node* left = memory.leadsTo(list);
+        EXPECT_FALSE(left && memory.madeByUpdate.count(left->file)) << "a file the update made is left as the list";
         EXPECT_TRUE(refused || !status.reason.empty());
     }
     // Where another program got there first, the update starts again: it
@@ -523,38 +558,49 @@ TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
 }
 
 // The steps of an update, in order, where nothing else happens.
-std::vector<std::string> stepsAlone(bool listThere) {
+std::vector<std::string> stepsAlone(bool listThere, bool inPlace) {
     Memory memory;
     if (listThere) memory.putFile(list, "old\n");
-    const Case alone{"", listThere, std::nullopt, std::nullopt, 0};
+    memory.inPlace = inPlace;
+    const Case alone{"", listThere, std::nullopt, std::nullopt, 0, inPlace};
     Steps steps(memory, alone);
     platform::updateFile(
         steps, list, 1000, [](const FileRead& now) { return std::optional(now.bytes + mine); }, [] {});
-    return steps.stepsTaken();
+    std::vector<std::string> named;  // a step that comes again is numbered
+    std::map<std::string, int> seen;
+    for (const auto& step : steps.stepsTaken()) {
+        const int times = ++seen[step];
+        named.push_back(times > 1 ? step + std::to_string(times) : step);
+    }
+    return named;
 }
 
 // Every act before every step of an update left alone (the lock's tries,
 // the read, each step of the save), and after it; with the list there and
-// without, where a missing list is not locked; each alone, then with each of
-// the next three steps failing; and every step failing alone.
+// without, where a missing list is not locked; in a folder that takes
+// temporary files and in one where lists are written in place; each alone,
+// then with each of the next three steps failing; and every step failing
+// alone.
 std::vector<Case> cases() {
     std::vector<Case> all;
-    for (const bool there : {true, false}) {
-        const std::string start = there ? "" : "NoList";
-        const std::vector<std::string> before = stepsAlone(there);
-        const int after = static_cast<int>(before.size());
-        for (const auto& [act, name] : actNames)
-            for (int boundary = 0; boundary <= after; ++boundary)
-                for (int failing = boundary; failing <= boundary + 3; ++failing) {
-                    if (boundary == after && (act != Act::savesItsChange || failing > boundary)) continue;
-                    const bool fails = failing > boundary;
-                    const std::string when = boundary == after ? "AfterTheUpdate" : "BeforeThe" + before[boundary];
-                    all.push_back({start + name + when + (fails ? "ThenStep" + std::to_string(failing) + "Fails" : ""),
-                                   there, act, fails ? std::optional(failing) : std::nullopt, boundary});
-                }
-        for (int failing = 0; failing < after; ++failing)
-            all.push_back({start + before[failing] + "Fails", there, std::nullopt, failing});
-    }
+    for (const bool inPlace : {false, true})
+        for (const bool there : {true, false}) {
+            const std::string start = std::string(inPlace ? "InPlace" : "") + (there ? "" : "NoList");
+            const std::vector<std::string> before = stepsAlone(there, inPlace);
+            const int after = static_cast<int>(before.size());
+            for (const auto& [act, name] : actNames)
+                for (int boundary = 0; boundary <= after; ++boundary)
+                    for (int failing = boundary; failing <= boundary + 3; ++failing) {
+                        if (boundary == after && (act != Act::savesItsChange || failing > boundary)) continue;
+                        const bool fails = failing > boundary;
+                        const std::string when = boundary == after ? "AfterTheUpdate" : "BeforeThe" + before[boundary];
+                        all.push_back(
+                            {start + name + when + (fails ? "ThenStep" + std::to_string(failing) + "Fails" : ""), there,
+                             act, fails ? std::optional(failing) : std::nullopt, boundary, inPlace});
+                    }
+            for (int failing = 0; failing < after; ++failing)
+                all.push_back({start + before[failing] + "Fails", there, std::nullopt, failing, 0, inPlace});
+        }
     return all;
 }
 
