@@ -58,7 +58,7 @@ std::optional<AccountFile> readFrom(std::string_view bytes) {
 // The list in a file as read: unreadable, with the reason, also where a
 // name is too long.
 ListRead listIn(const platform::FileRead& file) {
-    if (file.state != platform::FileState::readable) return {std::nullopt, file.reason};
+    if (!file.status) return {std::nullopt, file.status.reason};
     ListRead read{readFrom(file.bytes), ""};
     if (!read.list) read.unreadable = "有超过" + std::to_string(longestName) + "字节的名字";
     return read;
@@ -251,11 +251,11 @@ struct ListSave {
 std::optional<std::string> ListSave::operator()(const platform::FileRead& file) {
     refusal.reset();
     if (!catalogue.listOnFile) {
-        if (file.state != platform::FileState::missing) return std::nullopt;
+        if (file.status.kind != platform::Status::Kind::missing) return std::nullopt;
         return listBytes({catalogue.AccountList, platform::Encoding::gbk, catalogue.AccountList});
     }
     const ListRead now = listIn(file);
-    if (file.state != platform::FileState::missing && !now.list) return refuse(unreadable(now.unreadable));
+    if (file.status.kind != platform::Status::Kind::missing && !now.list) return refuse(unreadable(now.unreadable));
     if (auto refusal = mergeWith(now.list ? now.list->words : catalogue.listOnFile->words, merged))
         return refuse(std::move(*refusal));
     const std::string bytes = listBytes(inEncodingOf(merged, now.list ? *now.list : *catalogue.listOnFile));

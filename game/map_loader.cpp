@@ -198,7 +198,7 @@ bool readMarkedMap(Graph& graph, std::ifstream& mapFile) {
 
 void readMap(Graph& graph) {
     std::ifstream mapFile;
-    if (platform::fileState("map.txt").state == platform::FileState::readable) mapFile.open("map.txt");
+    if (platform::fileState("map.txt")) mapFile.open("map.txt");
     const bool read = mapFile.is_open() && readMarkedMap(graph, mapFile);
     if (!mapFile.is_open() || mapFile.bad()) std::cerr << "打开文件错误！" << std::endl;
     // The menu clears the screen first: a person gets to read what went wrong.

@@ -22,24 +22,15 @@ constexpr int updatesStartedAgain = 10;
 // nothing is made through, as the shell's "> name" would.
 Status makeNew(UpdateSteps& steps, const std::string& name, const std::string& bytes) {
     const Status made = steps.create(name, bytes);
-    if (made.kind == Status::Kind::exists && steps.look(name) == FileState::missing) return steps.replace(name, bytes);
+    if (made.kind == Status::Kind::exists && steps.look(name).kind == Status::Kind::missing)
+        return steps.replace(name, bytes);
     return made;
-}
-
-// Why the lock let no update go on; nothing where it does.
-std::optional<Status> unlocked(const std::string& name, const HeldLock& lock) {
-    if (lockAllowsSave(lock.state())) return std::nullopt;
-    if (lock.state() == LockState::busy)
-        return Status{Status::Kind::failed,
-                      "另一程序占用" + name + "已超过" + std::to_string(lockPatienceSeconds) + "秒"};
-    return Status{Status::Kind::failed, lock.reason()};
 }
 
 class PlatformLock : public HeldLock {
 public:
     PlatformLock(const std::string& name, const std::function<void()>& whileWaiting) : lock_(name, whileWaiting) {}
-    LockState state() const override { return lock_.state(); }
-    std::string reason() const override { return lock_.reason(); }
+    Status status() const override { return lock_.status(); }
     Status replace(const std::string& bytes) override { return lock_.replace(bytes); }
 
 private:
@@ -54,7 +45,7 @@ public:
     FileRead read(const std::string& name, std::size_t limit) override { return readFile(name, limit); }
     Status create(const std::string& name, const std::string& bytes) override { return createFile(name, bytes); }
     Status replace(const std::string& name, const std::string& bytes) override { return replaceFile(name, bytes); }
-    FileState look(const std::string& name) override { return fileState(name).state; }
+    Status look(const std::string& name) override { return fileState(name); }
 };
 
 // A lock another program holds is tried again every 50 ms, for
@@ -70,32 +61,89 @@ private:
         std::chrono::steady_clock::now() + std::chrono::seconds(lockPatienceSeconds);
 };
 
+// How long a file may take to give its bytes (a FIFO's writer) before it
+// counts as unreadable: a read never waits in silence, and a FIFO that gives
+// a few bytes and then stalls is no exception.
+constexpr auto readPatience = std::chrono::seconds(1);
+
+// A file the read steps opened, closed at the end of its scope.
+class Reading {
+public:
+    Reading(ReadSteps& steps, std::intptr_t file) : steps_(steps), file_(file) {}
+    ~Reading() { steps_.close(file_); }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    std::intptr_t get() const { return file_; }
+
+private:
+    ReadSteps& steps_;
+    std::intptr_t file_;
+};
+
+Status late(bool gaveSome) { return {Status::Kind::failed, gaveSome ? "一秒内没有读完" : "一秒内没有读到任何内容"}; }
+
+// The bytes of an open file up to limit, within the read's patience.
+FileRead readOpen(ReadSteps& steps, std::intptr_t file, std::size_t limit) {
+    const Deadline by = std::chrono::steady_clock::now() + readPatience;
+    std::string bytes;
+    while (bytes.size() < limit) {
+        const Status ready = steps.ready(file, by);
+        if (ready.kind == Status::Kind::busy) return {late(!bytes.empty()), ""};
+        if (ready.kind == Status::Kind::failed) return {ready, ""};
+        FileRead piece = steps.readSome(file, limit - bytes.size());
+        if (piece.status.kind == Status::Kind::busy) continue;  // taken by another reader: wait again
+        if (!piece.status) return {piece.status, ""};
+        if (piece.bytes.empty()) break;
+        bytes += piece.bytes;
+    }
+    return {{}, std::move(bytes)};
+}
+
 }  // namespace
 
-LockTaken takeLock(LockSteps& steps, const std::string& name, Patience& patience,
-                   const std::function<void()>& whileWaiting) {
+Status fileState(ReadSteps& steps, const std::string& name) {
+    const Opened opened = steps.open(name);
+    if (opened.file == noHandle) return opened.status;
+    const Reading file(steps, opened.file);
+    const Status ready = steps.ready(file.get(), std::chrono::steady_clock::now() + readPatience);
+    return ready || ready.kind == Status::Kind::failed ? ready : late(false);
+}
+
+FileRead readFile(ReadSteps& steps, const std::string& name, std::size_t limit) {
+    const Opened opened = steps.open(name);
+    if (opened.file == noHandle) return {opened.status, ""};
+    const Reading file(steps, opened.file);
+    return readOpen(steps, file.get(), limit);
+}
+
+Status fileState(const std::string& name) { return fileState(platformReadSteps(), name); }
+
+FileRead readFile(const std::string& name, std::size_t limit) { return readFile(platformReadSteps(), name, limit); }
+
+Opened takeLock(LockSteps& steps, const std::string& name, Patience& patience,
+                const std::function<void()>& whileWaiting) {
     bool told = false;
     while (patience.left()) {
-        const LockOpening opened = steps.open(name);
-        const Take take = opened.file == noHandle ? Take::busy : steps.take(opened.file);
-        if (opened.file == noHandle && opened.state != LockState::busy) return {noHandle, opened.state, opened.reason};
-        if (take == Take::taken && steps.leadsTo(name, opened.file)) return {opened.file, LockState::held, ""};
+        const Opened opened = steps.open(name);
+        if (opened.file == noHandle && opened.status.kind != Status::Kind::busy) return opened;
+        const Status taken = opened.file == noHandle ? opened.status : steps.take(opened.file);
+        if (taken && steps.leadsTo(name, opened.file)) return opened;
         if (opened.file != noHandle) steps.close(opened.file);
-        if (take == Take::unlocked) return {noHandle, LockState::nothingToLock, ""};
-        if (take == Take::taken) continue;  // on a file a save has replaced: the new one's turn
+        if (taken.kind == Status::Kind::nothingToLock) return {noHandle, taken};
+        if (taken) continue;  // on a file a save has replaced: the new one's turn
         if (!told) whileWaiting();
         told = true;
         patience.pause();
     }
-    return {};
+    return {noHandle,
+            {Status::Kind::busy, "另一程序占用" + name + "已超过" + std::to_string(lockPatienceSeconds) + "秒"}};
 }
 
 FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting) : name_(name) {
     LockPatience patience;
-    LockTaken taken = takeLock(platformLockSteps(), name, patience, whileWaiting);
+    Opened taken = takeLock(platformLockSteps(), name, patience, whileWaiting);
     handle_ = taken.file;
-    state_ = taken.state;
-    reason_ = std::move(taken.reason);
+    status_ = std::move(taken.status);
 }
 
 FileLock::~FileLock() {
@@ -106,12 +154,13 @@ Status updateFile(UpdateSteps& steps, const std::string& name, std::size_t limit
                   const std::function<void()>& whileWaiting) {
     for (int start = 0; start < updatesStartedAgain; ++start) {
         const std::unique_ptr<HeldLock> lock = steps.lock(name, whileWaiting);
-        if (auto refusal = unlocked(name, *lock)) return *refusal;
+        if (!lockAllowsSave(lock->status())) return lock->status();
         const FileRead now = steps.read(name, limit);
-        if (now.state == FileState::readable && lock->state() == LockState::missing) continue;  // its lock first
+        if (now.status && lock->status().kind == Status::Kind::missing) continue;  // its lock first
         const std::optional<std::string> bytes = change(now);
         if (!bytes) return {};
-        const Status saved = now.state == FileState::missing ? makeNew(steps, name, *bytes) : lock->replace(*bytes);
+        const Status saved =
+            now.status.kind == Status::Kind::missing ? makeNew(steps, name, *bytes) : lock->replace(*bytes);
         if (saved.kind != Status::Kind::exists && saved.kind != Status::Kind::overtaken) return saved;
     }
     return {Status::Kind::failed, "另一程序反复更改" + name};

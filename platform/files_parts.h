@@ -1,6 +1,7 @@
 // What every platform's files share, behind files.h.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,18 +34,9 @@ Status inTurn(const Steps&... steps) {
 // A file the platform holds open: its own handle, noHandle for none.
 inline constexpr std::intptr_t noHandle = -1;
 
-// The steps of one save of a file, the platform's, each about the one name
-// the save is for (see save.cpp for what is done with them). A step that
-// fails says why.
-struct Opening {
+// A file a step opened (its handle), or noHandle and why not.
+struct Opened {
     std::intptr_t file = noHandle;
-    Status status;  // failed, or exists where a file was to be made
-};
-
-// What is under the name itself: something (a link to nothing is), or not;
-// failed where that cannot be told.
-struct NameLook {
-    bool there = false;
     Status status;
 };
 
@@ -55,18 +47,24 @@ struct Made {
     Attempt status;
 };
 
+// The steps of one save of a file, the platform's, each about the one name
+// the save is for (see save.cpp for what is done with them). A step that
+// fails says why.
+
 class SaveSteps {
 public:
     virtual ~SaveSteps() = default;
     // The ending signals wait while what this gives lives.
     virtual std::shared_ptr<void> holdEndingSignals() = 0;
-    virtual NameLook look() = 0;
+    // What is under the name itself: done where something is (a link to
+    // nothing is), missing, or failed where that cannot be told.
+    virtual Status look() = 0;
     virtual std::string takenReason() = 0;  // why a name another program took is refused
     // The file the name leads to, opened for writing as the shell's
     // "> name" opens it, but without emptying it.
-    virtual Opening openExisting() = 0;
-    // The file made where nothing was, with nothing beside it.
-    virtual Opening createExclusive() = 0;
+    virtual Opened openExisting() = 0;
+    // The file made where nothing was (else exists), with nothing beside it.
+    virtual Opened createExclusive() = 0;
     // The file made by createExclusive removed, while the name still holds it.
     virtual void removeCreated(std::intptr_t file) = 0;
     virtual bool regular(std::intptr_t file) = 0;
@@ -114,26 +112,17 @@ Status saveHeld(SaveSteps& steps, std::intptr_t& held, const std::string& bytes)
 
 // The steps of one try at the lock on a file (see FileLock), each
 // platform's.
-
-// What opening a file for its lock found: the file open, or why there is
-// nothing to lock (missing, nothingToLock, refused with a reason), or busy:
-// another program holds the file so that it cannot even be opened.
-struct LockOpening {
-    std::intptr_t file = noHandle;
-    LockState state = LockState::held;
-    std::string reason;
-};
-
-// What locking an open file came to: busy where another program's lock, or
-// its move of a new file over this one, is in the way; unlocked where the
-// file takes no lock (a FIFO, a device, a file system without locks).
-enum class Take { taken, busy, unlocked };
-
 class LockSteps {
 public:
     virtual ~LockSteps() = default;
-    virtual LockOpening open(const std::string& name) = 0;
-    virtual Take take(std::intptr_t file) = 0;
+    // The file opened for its lock, or why there is nothing to lock
+    // (missing, nothingToLock, failed), or busy: another program holds the
+    // file so that it cannot even be opened.
+    virtual Opened open(const std::string& name) = 0;
+    // done where taken; busy where another program's lock, or its move of a
+    // new file over this one, is in the way; nothingToLock where the file
+    // takes no lock (a FIFO, a device, a file system without locks).
+    virtual Status take(std::intptr_t file) = 0;
     // Whether name leads to the file now: a save may have replaced it.
     virtual bool leadsTo(const std::string& name, std::intptr_t file) = 0;
     virtual void close(std::intptr_t file) = 0;
@@ -149,25 +138,43 @@ public:
     virtual void pause() = 0;  // between two tries another program held
 };
 
-// What the lock's tries came to: the file held (its handle), or the state
-// and why.
-struct LockTaken {
-    std::intptr_t file = noHandle;
-    LockState state = LockState::busy;
-    std::string reason;
+// The lock's tries through steps, as FileLock takes it: the file held, or
+// why not (see FileLock::status).
+Opened takeLock(LockSteps& steps, const std::string& name, Patience& patience,
+                const std::function<void()>& whileWaiting);
+
+// The steps of one read of a file (see readFile), each platform's.
+using Deadline = std::chrono::steady_clock::time_point;
+
+class ReadSteps {
+public:
+    virtual ~ReadSteps() = default;
+    // The file under name opened for reading, without waiting for a FIFO's
+    // writer: missing where nothing is there, failed where it cannot be read
+    // (a folder among them). A file another save is moving a new file over
+    // is waited for.
+    virtual Opened open(const std::string& name) = 0;
+    // done once the file has bytes to give; missing where it has only its
+    // end; busy where neither came by the deadline (a FIFO's writer).
+    virtual Status ready(std::intptr_t file, Deadline by) = 0;
+    // At most most bytes, as many as there are now: none at the end; busy
+    // where none yet.
+    virtual FileRead readSome(std::intptr_t file, std::size_t most) = 0;
+    virtual void close(std::intptr_t file) = 0;
 };
 
-// The lock's tries through steps, as FileLock takes it.
-LockTaken takeLock(LockSteps& steps, const std::string& name, Patience& patience,
-                   const std::function<void()>& whileWaiting);
+ReadSteps& platformReadSteps();
+
+// fileState and readFile through steps.
+Status fileState(ReadSteps& steps, const std::string& name);
+FileRead readFile(ReadSteps& steps, const std::string& name, std::size_t limit);
 
 // The steps an update takes (see updateFile): the platform's own, or a
 // test's, which acts between them.
 class HeldLock {
 public:
     virtual ~HeldLock() = default;
-    virtual LockState state() const = 0;
-    virtual std::string reason() const = 0;
+    virtual Status status() const = 0;                     // as FileLock::status
     virtual Status replace(const std::string& bytes) = 0;  // as FileLock::replace
 };
 
@@ -178,7 +185,7 @@ public:
     virtual FileRead read(const std::string& name, std::size_t limit) = 0;
     virtual Status create(const std::string& name, const std::string& bytes) = 0;
     virtual Status replace(const std::string& name, const std::string& bytes) = 0;
-    virtual FileState look(const std::string& name) = 0;
+    virtual Status look(const std::string& name) = 0;
 };
 
 // updateFile through steps.

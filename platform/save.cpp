@@ -57,7 +57,7 @@ Status writeWhole(SaveSteps& steps, Open& file, const std::string& bytes) {
 // put its own in its place before the write: then this text is in no file
 // under the name (overtaken).
 Status createInPlace(SaveSteps& steps, const std::string& bytes) {
-    const Opening made = steps.createExclusive();
+    const Opened made = steps.createExclusive();
     if (made.file == noHandle) return made.status;
     Open file(steps, made.file);
     const Status written = writeInPlace(steps, file.get(), bytes);
@@ -120,9 +120,10 @@ Status saveRegular(SaveSteps& steps, std::intptr_t& file, const std::string& byt
 }  // namespace
 
 Status save(SaveSteps& steps, const std::string& bytes, bool exclusive) {
-    const NameLook look = steps.look();
-    if (!look.status) return look.status;
-    if (!look.there) {
+    const Status look = steps.look();
+    const bool there = look.kind != Status::Kind::missing;
+    if (!look && there) return look;
+    if (!there) {
         Status made;
         {
             const auto saving = steps.holdEndingSignals();
@@ -133,7 +134,7 @@ Status save(SaveSteps& steps, const std::string& bytes, bool exclusive) {
     } else if (exclusive) {
         return {Status::Kind::exists, steps.takenReason()};
     }
-    const Opening opened = steps.openExisting();
+    const Opened opened = steps.openExisting();
     if (opened.file == noHandle) return opened.status;
     Open file(steps, opened.file);
     if (!steps.regular(file.get())) return steps.write(file.get(), bytes);  // a FIFO, a device: as any writer's
@@ -142,8 +143,7 @@ Status save(SaveSteps& steps, const std::string& bytes, bool exclusive) {
 }
 
 Status saveHeld(SaveSteps& steps, std::intptr_t& held, const std::string& bytes) {
-    const NameLook look = steps.look();
-    if (!look.status) return look.status;
+    if (Status look = steps.look(); !look && look.kind != Status::Kind::missing) return look;
     const auto saving = steps.holdEndingSignals();
     return saveRegular(steps, held, bytes, true);
 }
@@ -159,9 +159,9 @@ Status createFile(const std::string& name, const std::string& bytes) {
 // A file replaced through a new one has the lock carry over to the new file
 // where the platform needs it (Windows); a lock lost on the way is busy.
 Status FileLock::replace(const std::string& bytes) {
-    if (state_ != LockState::held) return replaceFile(name_, bytes);
+    if (handle_ == noHandle) return replaceFile(name_, bytes);
     const Status saved = saveHeld(*platformSaveSteps(name_), handle_, bytes);
-    if (handle_ == noHandle) state_ = LockState::busy;
+    if (handle_ == noHandle) status_ = {Status::Kind::busy, ""};
     return saved;
 }
 

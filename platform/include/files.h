@@ -13,17 +13,22 @@
 
 namespace platform {
 
-// What came of a save: done, or why not in the system's words.
+// What came of a call on a file: done, or what else and why, in the
+// system's words. The one result of every call here.
 struct Status {
     // unconfirmed: the name holds the new text, but the system could not
     // confirm that it outlasts a power cut (the folder's sync failed).
-    // exists: createFile found something there. overtaken: the file a lock
-    // was on no longer has the name; nothing of the save took its place.
-    enum class Kind { done, unconfirmed, exists, overtaken, failed };
+    // missing: nothing under the name, or a link to nothing. exists:
+    // createFile found something there. overtaken: the file a lock was on no
+    // longer has the name; nothing of the save took its place. busy: another
+    // program held the file past the patience. nothingToLock: a FIFO, a
+    // device or a file system without locks.
+    enum class Kind { done, unconfirmed, missing, exists, overtaken, busy, nothingToLock, failed };
     Kind kind = Kind::done;
     std::string reason;
 
-    // Whether the name holds the new text.
+    // Whether the call did what it was for: a save's name holds the new
+    // text, a read has the bytes, a lock is held.
     explicit operator bool() const { return kind == Kind::done || kind == Kind::unconfirmed; }
 };
 
@@ -76,23 +81,17 @@ Status createFile(const std::string& name, const std::string& bytes);
 //   one [IsTakenAgainOnAListReplacedWhileTakingIt,
 //   ALockTakenDuringAMoveUnderTheLockWaitsForIt; in memory at every step of
 //   its tries, UpdatingThroughSteps].
-// - Only whoever may write the file takes it (refused, why).
+// - Only whoever may write the file takes it (failed, why).
 // - Nothing there, or a FIFO, is not waited for (missing, nothingToLock)
 //   [FindsTheListMissing, FindsNothingToLockInAFifo].
 // Not promised: a FIFO or a device takes no lock; on the web one program
 // runs at a time and nothing is locked.
 inline constexpr int lockPatienceSeconds = 10;
 
-enum class LockState {
-    held,           // the lock is ours
-    missing,        // nothing there: a save makes the file with createFile
-    nothingToLock,  // a FIFO, a device or a file system without locks
-    busy,           // another program held it past the patience
-    refused,        // the file cannot be opened for writing
-};
-
-// Whether a save may go on with a lock in state: all but busy and refused.
-inline bool lockAllowsSave(LockState state) { return state != LockState::busy && state != LockState::refused; }
+// Whether a save may go on under a lock that came to status.
+inline bool lockAllowsSave(const Status& status) {
+    return status.kind != Status::Kind::busy && status.kind != Status::Kind::failed;
+}
 
 class FileLock {
 public:
@@ -101,9 +100,10 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    LockState state() const { return state_; }
-    const std::string& reason() const { return reason_; }  // why refused
-    bool allowsSave() const { return lockAllowsSave(state_); }
+    // done where held; missing, nothingToLock, busy, or failed and why.
+    const Status& status() const { return status_; }
+    // Whether a save may go on: all but busy and failed.
+    bool allowsSave() const { return lockAllowsSave(status_); }
 
     // Saves bytes as replaceFile does, over the file locked alone: where the
     // name now leads to another file, or none, nothing is saved there
@@ -114,30 +114,26 @@ public:
     Status replace(const std::string& bytes);
 
 private:
-    std::string name_, reason_;
+    std::string name_;
     std::intptr_t handle_;
-    LockState state_;
+    Status status_;
 };
 
 // What is under name for a program about to read it: missing (nothing, or
-// a link to nothing), readable, or unreadable and why (no permission, a
-// folder, a link loop) [TellsWhatIsThere]. A FIFO that gives nothing for a
-// second is unreadable [AFifoWithoutAWriterIsUnreadable].
-enum class FileState { missing, readable, unreadable };
-struct FileLook {
-    FileState state;
-    std::string reason;
-};
-FileLook fileState(const std::string& name);
+// a link to nothing), done where it can be read, or failed and why (no
+// permission, a folder, a link loop) [TellsWhatIsThere]. A FIFO that gives
+// nothing for a second is failed [AFifoWithoutAWriterIsUnreadable].
+Status fileState(const std::string& name);
 
 // The file's first limit bytes, read in one open: a file gone between a look
-// and the read is missing, never unreadable. A FIFO that has not ended
-// within a second is unreadable, whatever it gave before
-// [AStalledFifoIsUnreadable]. A file another save is replacing is waited for.
+// and the read is missing, never failed. A FIFO that has not ended within a
+// second is failed, whatever it gave before [AStalledFifoIsUnreadable]. A
+// file another save is replacing is waited for. Another program acting
+// before each step, and each step failing, are shown with steps kept in
+// memory [ReadingThroughSteps].
 struct FileRead {
-    FileState state;
+    Status status;
     std::string bytes;
-    std::string reason;  // why unreadable
 };
 FileRead readFile(const std::string& name, std::size_t limit);
 

@@ -361,7 +361,7 @@ Attempt nameNewFile(int folder, const Temporary& temporary, const std::string& b
 
 int fd(std::intptr_t file) { return static_cast<int>(file); }
 
-Opening opened(int file) { return {file, file < 0 ? failure(errno) : Status{}}; }
+Opened opened(int file) { return {file, file < 0 ? failure(errno) : Status{}}; }
 
 // A save on POSIX works in its folder through one descriptor, so that nothing
 // it decides rests on a name another program may change meanwhile. A file
@@ -375,11 +375,12 @@ public:
 
     std::shared_ptr<void> holdEndingSignals() override { return std::make_shared<SaveInProgress>(); }
 
-    NameLook look() override {
+    Status look() override {
         folder_ = openFolder(folderOf(path_));
-        if (!folder_) return {false, failure(errno)};
+        if (!folder_) return failure(errno);
         struct stat seen;
-        return {fstatat(folder_.get(), base_.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT, {}};
+        if (fstatat(folder_.get(), base_.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return {};
+        return {Status::Kind::missing, ""};
     }
 
     std::string takenReason() override { return std::strerror(EEXIST); }
@@ -387,11 +388,11 @@ public:
     // O_CREAT lets the kernel apply its protections for sticky folders, and a
     // file made through a link to nothing gets the mode and ACL the shell's
     // would. A FIFO's open may wait for a reader, with the ending signals free.
-    Opening openExisting() override {
+    Opened openExisting() override {
         return opened(openat(folder_.get(), base_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
     }
 
-    Opening createExclusive() override {
+    Opened createExclusive() override {
         const int file = openat(folder_.get(), base_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (file < 0 && errno == EEXIST) return {noHandle, taken()};
         return opened(file);
@@ -472,81 +473,57 @@ std::unique_ptr<SaveSteps> platformSaveSteps(const std::string& name) { return s
 
 namespace {
 
-// How long a FIFO may take to give its bytes before it counts as
-// unreadable: a read is never left waiting in silence for a writer.
-constexpr auto fifoPatience = std::chrono::seconds(1);
-using Deadline = std::chrono::steady_clock::time_point;
-
-// What fd has to read (POLLIN, POLLHUP at its end) by the deadline; 0 where
-// nothing came.
-short readyBy(int fd, Deadline deadline) {
-    struct pollfd readable {};
-    readable.fd = fd;
-    readable.events = POLLIN;
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const int ready = poll(&readable, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
-        if (ready < 0 && errno == EINTR) continue;
-        return ready > 0 ? readable.revents : short{0};
+// A file read without waiting: a FIFO opens at once, and is waited for only
+// through ready.
+class PosixRead : public ReadSteps {
+public:
+    Opened open(const std::string& name) override {
+        const int file = ::open(nativeName(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (file < 0) return {noHandle, errno == ENOENT ? Status{Status::Kind::missing, ""} : failure(errno)};
+        struct stat kind;
+        const int error = fstat(file, &kind) != 0 ? errno : S_ISDIR(kind.st_mode) ? EISDIR : 0;
+        if (!error) return {file, {}};
+        ::close(file);
+        return {noHandle, failure(error)};
     }
-}
 
-// name opened for reading without waiting (a FIFO opens at once), and what
-// it is; the reason where it cannot be read at all.
-struct Opened {
-    Descriptor file;
-    struct stat kind {};
-    FileState state = FileState::readable;
-    std::string reason;
+    // A regular file is always ready; anything else (a FIFO) is polled: a
+    // FIFO without a writer reads as ended at once, so it is waited for first.
+    Status ready(std::intptr_t file, Deadline by) override {
+        struct stat kind;
+        if (fstat(fd(file), &kind) != 0) return failure(errno);
+        if (S_ISREG(kind.st_mode)) return {};
+        struct pollfd readable {};
+        readable.fd = fd(file);
+        readable.events = POLLIN;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(by - std::chrono::steady_clock::now());
+            const int polled = poll(&readable, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+            if (polled < 0 && errno == EINTR) continue;
+            if (polled < 0) return failure(errno);
+            if (polled == 0) return {Status::Kind::busy, ""};
+            return readable.revents & POLLIN ? Status{} : Status{Status::Kind::missing, ""};
+        }
+    }
+
+    FileRead readSome(std::intptr_t file, std::size_t most) override {
+        std::string bytes(std::min(most, std::size_t{1} << 16), '\0');
+        ssize_t n = 0;
+        while ((n = read(fd(file), bytes.data(), bytes.size())) < 0 && errno == EINTR) {}
+        if (n < 0) return {errno == EAGAIN ? Status{Status::Kind::busy, ""} : failure(errno), ""};
+        bytes.resize(static_cast<std::size_t>(n));
+        return {{}, std::move(bytes)};
+    }
+
+    void close(std::intptr_t file) override { ::close(fd(file)); }
 };
-
-Opened openToRead(const std::string& name) {
-    Opened opened;
-    opened.file = Descriptor(open(nativeName(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    const int error = !opened.file                                  ? errno
-                      : fstat(opened.file.get(), &opened.kind) != 0 ? errno
-                      : S_ISDIR(opened.kind.st_mode)                ? EISDIR
-                                                                    : 0;
-    if (error) opened.state = error == ENOENT ? FileState::missing : FileState::unreadable;
-    if (error && error != ENOENT) opened.reason = std::strerror(error);
-    return opened;
-}
-
-const char* const nothingWithinASecond = "一秒内没有读到任何内容";
 
 }  // namespace
 
-FileLook fileState(const std::string& name) {
-    const Opened opened = openToRead(name);
-    const Deadline deadline = std::chrono::steady_clock::now() + fifoPatience;
-    if (opened.state == FileState::readable && S_ISFIFO(opened.kind.st_mode) &&
-        !(readyBy(opened.file.get(), deadline) & POLLIN))
-        return {FileState::unreadable, nothingWithinASecond};
-    return {opened.state, opened.reason};
-}
-
-FileRead readFile(const std::string& name, std::size_t limit) {
-    const Opened opened = openToRead(name);
-    if (opened.state != FileState::readable) return {opened.state, "", opened.reason};
-    const Deadline deadline = std::chrono::steady_clock::now() + fifoPatience;
-    // A FIFO without a writer reads as ended at once: it is waited for first.
-    bool wait = S_ISFIFO(opened.kind.st_mode);
-    std::string bytes;
-    std::vector<char> buffer(std::size_t{1} << 16);
-    while (bytes.size() < limit) {
-        if (wait && !readyBy(opened.file.get(), deadline))
-            return {FileState::unreadable, "", bytes.empty() ? nothingWithinASecond : "一秒内没有读完"};
-        const ssize_t n = read(opened.file.get(), buffer.data(), std::min(buffer.size(), limit - bytes.size()));
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-            wait = wait || errno == EAGAIN;
-            continue;
-        }
-        if (n < 0) return {FileState::unreadable, "", std::strerror(errno)};
-        if (n == 0) break;
-        bytes.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-    return {FileState::readable, std::move(bytes), ""};
+ReadSteps& platformReadSteps() {
+    static PosixRead steps;
+    return steps;
 }
 
 namespace {
@@ -562,35 +539,36 @@ constexpr int setLock = F_SETLK;
 
 // A write lock on the whole file, tried once. Any lock in the way, a
 // reader's too, is waited for.
-Take tryLock(int fd) {
+Status tryLock(int fd) {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    if (fcntl(fd, setLock, &whole) == 0) return Take::taken;
-    return errno == EAGAIN || errno == EACCES ? Take::busy : Take::unlocked;  // a file system without locks
+    if (fcntl(fd, setLock, &whole) == 0) return {};
+    // Else a file system without locks.
+    return {errno == EAGAIN || errno == EACCES ? Status::Kind::busy : Status::Kind::nothingToLock, ""};
 }
 
 class PosixLockSteps : public LockSteps {
 public:
     // Opened for writing, so that only those who may write the file lock
     // it; without waiting, should a FIFO be there.
-    LockOpening open(const std::string& name) override {
-        const int fd = ::open(nativeName(name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd >= 0) return {fd, LockState::held, ""};
-        const LockState state = errno == ENOENT  ? LockState::missing
-                                : errno == ENXIO ? LockState::nothingToLock  // a FIFO without a reader
-                                                 : LockState::refused;
-        return {noHandle, state, std::strerror(errno)};
+    Opened open(const std::string& name) override {
+        const int file = ::open(nativeName(name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (file >= 0) return {file, {}};
+        const Status::Kind kind = errno == ENOENT  ? Status::Kind::missing
+                                  : errno == ENXIO ? Status::Kind::nothingToLock  // a FIFO without a reader
+                                                   : Status::Kind::failed;
+        return {noHandle, {kind, std::strerror(errno)}};
     }
-    Take take(std::intptr_t file) override {
+    Status take(std::intptr_t file) override {
         struct stat kind;
-        const int fd = static_cast<int>(file);
-        return fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode) ? Take::unlocked : tryLock(fd);
+        return fstat(fd(file), &kind) != 0 || !S_ISREG(kind.st_mode) ? Status{Status::Kind::nothingToLock, ""}
+                                                                     : tryLock(fd(file));
     }
     bool leadsTo(const std::string& name, std::intptr_t file) override {
-        return stillNamed(nativeName(name), static_cast<int>(file));
+        return stillNamed(nativeName(name), fd(file));
     }
-    void close(std::intptr_t file) override { ::close(static_cast<int>(file)); }
+    void close(std::intptr_t file) override { ::close(fd(file)); }
 };
 
 }  // namespace

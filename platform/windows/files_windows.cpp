@@ -106,7 +106,7 @@ private:
 };
 
 // A file opened, or why not.
-struct Opened {
+struct OpenedHere {
     Handle file;
     DWORD error = ERROR_SUCCESS;
 };
@@ -122,8 +122,8 @@ Status syncToDisk(HANDLE file) { return doneOr(FlushFileBuffers(file)); }
 
 // The old file opened for writing, as the open-for-output would open it:
 // refused for a read-only file, a folder or a file held without sharing.
-Opened openForWriting(const std::wstring& target) {
-    Opened opened;
+OpenedHere openForWriting(const std::wstring& target) {
+    OpenedHere opened;
     opened.error = retryWhileHeld([&] {
         opened.file = Handle(CreateFileW(target.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -344,26 +344,26 @@ public:
 
     std::shared_ptr<void> holdEndingSignals() override { return std::make_shared<SaveInProgress>(); }
 
-    NameLook look() override {
-        if (GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES) return {true, {}};
+    Status look() override {
+        if (GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES) return {};
         const DWORD error = GetLastError();
-        return {false, error == ERROR_FILE_NOT_FOUND ? Status{} : failure(error)};
+        return error == ERROR_FILE_NOT_FOUND ? Status{Status::Kind::missing, ""} : failure(error);
     }
 
     std::string takenReason() override { return systemReason(ERROR_FILE_EXISTS); }
 
     // Refused for a folder, as the open-for-output is.
-    Opening openExisting() override {
+    Opened openExisting() override {
         const DWORD attributes = GetFileAttributesW(target_.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return {noHandle, failure(GetLastError())};
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {noHandle, failure(ERROR_ACCESS_DENIED)};
-        Opened opened = openForWriting(target_);
+        OpenedHere opened = openForWriting(target_);
         if (!opened.file) return {noHandle, failure(opened.error)};
         return {heldAs(opened.file.release()), {}};
     }
 
     // Opened so that it can be removed through its handle.
-    Opening createExclusive() override {
+    Opened createExclusive() override {
         const HANDLE file = CreateFileW(target_.c_str(), GENERIC_WRITE | DELETE, shareAll, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) return {heldAs(file), {}};
@@ -422,7 +422,7 @@ public:
         CloseHandle(handleOf(std::exchange(old, noHandle)));
         const Attempt attempt = moved(retryWhileHeld([&] { return moveOver(temporary_, target_, attributes); }));
         if (attempt) return attempt;
-        Opened again = openForWriting(target_);
+        OpenedHere again = openForWriting(target_);
         if (!again.file) return failure(again.error);
         old = heldAs(again.file.release());
         return inPlaceInstead;
@@ -472,60 +472,53 @@ std::unique_ptr<SaveSteps> platformSaveSteps(const std::string& name) { return s
 
 namespace {
 
-// name opened for reading, or the look where it is missing or cannot be
-// read. A file in the middle of its replacement by another save is waited
-// for: a reader sees the old list or the new, never none.
-struct Reading {
-    Handle file;
-    FileLook look{FileState::readable, ""};
+bool notFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// A file read: no FIFO among them, so always ready.
+class WindowsRead : public ReadSteps {
+public:
+    // A file in the middle of its replacement by another save is waited
+    // for: a reader sees the old list or the new, never none.
+    Opened open(const std::string& name) override {
+        const std::wstring path = wideFromGbk(name);
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return {noHandle, missingOr(GetLastError())};
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return {noHandle, failure(ERROR_ACCESS_DENIED)};  // as opening it would say
+        Handle file;
+        const DWORD error = retryWhileHeld([&] {
+            file = Handle(CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+            return errorUnless(static_cast<bool>(file));
+        });
+        if (error != ERROR_SUCCESS) return {noHandle, missingOr(error)};
+        return {heldAs(file.release()), {}};
+    }
+
+    Status ready(std::intptr_t, Deadline) override { return {}; }
+
+    FileRead readSome(std::intptr_t file, std::size_t most) override {
+        std::string bytes(std::min(most, std::size_t{1} << 16), '\0');
+        DWORD got = 0;
+        if (!ReadFile(handleOf(file), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
+            return {failure(GetLastError()), ""};
+        bytes.resize(got);
+        return {{}, std::move(bytes)};
+    }
+
+    void close(std::intptr_t file) override { CloseHandle(handleOf(file)); }
+
+private:
+    static Status missingOr(DWORD error) {
+        return notFound(error) ? Status{Status::Kind::missing, ""} : failure(error);
+    }
 };
-
-FileLook unreadable(DWORD error) { return {FileState::unreadable, systemReason(error)}; }
-
-Reading openToRead(const std::string& name) {
-    const std::wstring path = wideFromGbk(name);
-    Reading reading;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        reading.look = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileLook{FileState::missing, ""}
-                                                                                      : unreadable(error);
-        return reading;
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        reading.look = unreadable(ERROR_ACCESS_DENIED);  // as opening it would say
-        return reading;
-    }
-    const DWORD error = retryWhileHeld([&] {
-        reading.file = Handle(
-            CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        return errorUnless(static_cast<bool>(reading.file));
-    });
-    if (error == ERROR_FILE_NOT_FOUND)
-        reading.look = {FileState::missing, ""};
-    else if (error != ERROR_SUCCESS)
-        reading.look = unreadable(error);
-    return reading;
-}
 
 }  // namespace
 
-FileLook fileState(const std::string& name) { return openToRead(name).look; }
-
-FileRead readFile(const std::string& name, std::size_t limit) {
-    const Reading reading = openToRead(name);
-    if (!reading.file) return {reading.look.state, "", reading.look.reason};
-    std::string bytes;
-    std::vector<char> buffer(std::size_t{1} << 16);
-    DWORD got = 0;
-    while (bytes.size() < limit) {
-        const auto most = static_cast<DWORD>(std::min(buffer.size(), limit - bytes.size()));
-        if (!ReadFile(reading.file.get(), buffer.data(), most, &got, nullptr))
-            return {FileState::unreadable, "", systemReason(GetLastError())};
-        if (got == 0) break;
-        bytes.append(buffer.data(), got);
-    }
-    return {FileState::readable, std::move(bytes), ""};
+ReadSteps& platformReadSteps() {
+    static WindowsRead steps;
+    return steps;
 }
 
 namespace {
@@ -533,23 +526,23 @@ namespace {
 class WindowsLockSteps : public LockSteps {
 public:
     // Opened for writing, so that only those who may write the list lock it.
-    LockOpening open(const std::string& name) override {
+    Opened open(const std::string& name) override {
         const HANDLE file = CreateFileW(wideFromGbk(name).c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) return {reinterpret_cast<std::intptr_t>(file), LockState::held, ""};
+        if (file != INVALID_HANDLE_VALUE) return {heldAs(file), {}};
         const DWORD error = GetLastError();
-        if (error == ERROR_SHARING_VIOLATION) return {noHandle, LockState::busy, ""};
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {noHandle, LockState::missing, ""};
-        return {noHandle, LockState::refused, systemReason(error)};
+        if (error == ERROR_SHARING_VIOLATION) return {noHandle, {Status::Kind::busy, ""}};
+        if (notFound(error)) return {noHandle, {Status::Kind::missing, ""}};
+        return {noHandle, failure(error)};
     }
-    Take take(std::intptr_t file) override {
-        const auto handle = reinterpret_cast<HANDLE>(file);
-        return lockFarByte(handle) && !moveUnderway(handle) ? Take::taken : Take::busy;
+    Status take(std::intptr_t file) override {
+        const HANDLE handle = handleOf(file);
+        return lockFarByte(handle) && !moveUnderway(handle) ? Status{} : Status{Status::Kind::busy, ""};
     }
     bool leadsTo(const std::string& name, std::intptr_t file) override {
-        return stillNamed(wideFromGbk(name), reinterpret_cast<HANDLE>(file));
+        return stillNamed(wideFromGbk(name), handleOf(file));
     }
-    void close(std::intptr_t file) override { CloseHandle(reinterpret_cast<HANDLE>(file)); }
+    void close(std::intptr_t file) override { CloseHandle(handleOf(file)); }
 };
 
 }  // namespace

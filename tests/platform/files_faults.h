@@ -103,7 +103,7 @@ inline Outcome outcomeOf(const std::string& answer) {
 // grow to, where the platform can set that (nullopt skips the row elsewhere).
 std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
                             std::optional<std::size_t> sizeLimit = std::nullopt);
-platform::FileState state(const fs::path& folder, const std::string& name);
+platform::Status::Kind state(const fs::path& folder, const std::string& name);
 // Where the saves run in this process (Windows, the web build): the save
 // made as how says, with folder as the working folder.
 Outcome saveInProcess(const fs::path& folder, const std::string& name, const std::string& text, SaveBy how);

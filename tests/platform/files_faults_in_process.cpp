@@ -33,9 +33,9 @@ std::optional<Outcome> save(const fs::path& folder, const std::string& name, con
     return saveInProcess(folder, name, text, SaveBy::replacing);
 }
 
-platform::FileState state(const fs::path& folder, const std::string& name) {
+platform::Status::Kind state(const fs::path& folder, const std::string& name) {
     WorkingIn working(folder);
-    return platform::fileState(name).state;
+    return platform::fileState(name).kind;
 }
 
 // Faults of POSIX alone.

@@ -143,11 +143,11 @@ std::optional<Outcome> save(const fs::path& folder, const std::string& name, con
     return outcomeOf(answer);
 }
 
-platform::FileState state(const fs::path& folder, const std::string& name) {
+platform::Status::Kind state(const fs::path& folder, const std::string& name) {
     const std::string answer = inChild(folder, [&] {
-        return std::string(1, static_cast<char>('0' + static_cast<int>(platform::fileState(name).state)));
+        return std::string(1, static_cast<char>('0' + static_cast<int>(platform::fileState(name).kind)));
     });
-    return static_cast<platform::FileState>(answer[0] - '0');
+    return static_cast<platform::Status::Kind>(answer[0] - '0');
 }
 
 namespace {

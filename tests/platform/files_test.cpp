@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SavingAFile, ::testing::ValuesIn(saves),
 struct StateCase {
     const char* name;
     std::function<bool(const Folder&)> setUp;  // false: not to be made here
-    platform::FileState state;
+    platform::Status::Kind state;
 };
 
 void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
@@ -316,22 +316,20 @@ TEST_P(LookingAtAFile, TellsWhatIsThere) {
     EXPECT_EQ(state(folder.path(), "f.txt"), c.state);
 }
 
-using platform::FileState;
+using Kind = platform::Status::Kind;
 
 const StateCase looks[] = {
-    {"NothingIsMissing", nothing(), FileState::missing},
-    {"AFileIsReadable", file(), FileState::readable},
-    {"AFolderIsUnreadable", [](const Folder& folder) { return fs::create_directory(folder / "f.txt"); },
-     FileState::unreadable},
-    {"AFileThatCannotBeOpenedIsUnreadable", fileThen(makeUnreadable), FileState::unreadable},
+    {"NothingIsMissing", nothing(), Kind::missing},
+    {"AFileIsReadable", file(), Kind::done},
+    {"AFolderIsUnreadable", [](const Folder& folder) { return fs::create_directory(folder / "f.txt"); }, Kind::failed},
+    {"AFileThatCannotBeOpenedIsUnreadable", fileThen(makeUnreadable), Kind::failed},
     {"ALinkToNothingIsMissing", [](const Folder& folder) { return makeLink(folder / "f.txt", "real.txt"); },
-     FileState::missing},
+     Kind::missing},
     {"ALinkLoopIsUnreadable",
      [](const Folder& folder) { return makeLink(folder / "f.txt", "g.txt") && makeLink(folder / "g.txt", "f.txt"); },
-     FileState::unreadable},
+     Kind::failed},
     // Its open would wait for a writer that may never come.
-    {"AFifoWithoutAWriterIsUnreadable", [](const Folder& folder) { return makeFifo(folder / "f.txt"); },
-     FileState::unreadable},
+    {"AFifoWithoutAWriterIsUnreadable", [](const Folder& folder) { return makeFifo(folder / "f.txt"); }, Kind::failed},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LookingAtAFile, ::testing::ValuesIn(looks),
@@ -346,8 +344,8 @@ TEST(ReadingAFile, AStalledFifoIsUnreadable) {
     HeldElsewhere writer(folder.path(), "f.txt", feedAndStall);
     ASSERT_TRUE(writer.taken());
     const platform::FileRead read = platform::readFile((folder / "f.txt").string(), 1000);
-    EXPECT_EQ(read.state, platform::FileState::unreadable);
-    EXPECT_EQ(read.reason, "一秒内没有读完");
+    EXPECT_EQ(read.status.kind, platform::Status::Kind::failed);
+    EXPECT_EQ(read.status.reason, "一秒内没有读完");
 }
 
 TEST(ReadingAFile, ReadsUpToItsLimit) {
@@ -356,7 +354,7 @@ TEST(ReadingAFile, ReadsUpToItsLimit) {
     const std::string name = (folder / "f.txt").string();
     EXPECT_EQ(platform::readFile(name, 2).bytes, platform::textFile(oldText).substr(0, 2));
     EXPECT_EQ(platform::readFile(name, 1000).bytes, platform::textFile(oldText));
-    EXPECT_EQ(platform::readFile((folder / "none.txt").string(), 1000).state, platform::FileState::missing);
+    EXPECT_EQ(platform::readFile((folder / "none.txt").string(), 1000).status.kind, platform::Status::Kind::missing);
 }
 
 // A save while another program acts between two of its steps: the save is
@@ -546,7 +544,7 @@ class LockingAList : public ::testing::TestWithParam<LockCase> {};
 
 Taken takeLock(const std::string& name) {
     auto lock = std::make_shared<platform::FileLock>(name, [] {});
-    return lock->state() == platform::LockState::held ? lock : nullptr;
+    return lock->status() ? lock : nullptr;
 }
 
 TEST_P(LockingAList, HoldsAgainstOthersWhoMayWriteIt) {
@@ -573,7 +571,7 @@ TEST_P(LockingAList, HoldsAgainstOthersWhoMayWriteIt) {
     EXPECT_EQ(waitsSaid, c.waits ? 1 : 0);
     other.release();
     taking.join();
-    EXPECT_TRUE(lock->allowsSave()) << "state " << static_cast<int>(lock->state());
+    EXPECT_TRUE(lock->allowsSave()) << lock->status().reason;
     EXPECT_EQ(waitsSaid, c.waits ? 1 : 0) << "the wait was said more than once";
 }
 
@@ -628,7 +626,7 @@ TEST(FileLock, GivesUpOnAHolderThatNeverLetsGo) {
     const auto start = std::chrono::steady_clock::now();
     const platform::FileLock lock((folder.path() / "ID.txt").string(), [&] { ++waitsSaid; });
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(lock.state(), platform::LockState::busy);
+    EXPECT_EQ(lock.status().kind, platform::Status::Kind::busy);
     EXPECT_EQ(waitsSaid, 1);
     EXPECT_GE(waited, std::chrono::seconds(platform::lockPatienceSeconds));
 }
@@ -641,7 +639,7 @@ TEST(FileLock, SavesThroughANewFileWhileHeld) {
     folder.write("ID.txt", oldText);
     const std::uint64_t before = identity(folder / "ID.txt");
     platform::FileLock lock((folder / "ID.txt").string(), [] {});
-    if (lock.state() != platform::LockState::held) GTEST_SKIP() << "this platform has no locks between programs";
+    if (!lock.status()) GTEST_SKIP() << "this platform has no locks between programs";
     const platform::Status saved = lock.replace(platform::textFile(newText));
     EXPECT_TRUE(saved) << saved.reason;
     if (replacesThroughNewFiles()) {
@@ -685,7 +683,7 @@ TEST(CreatingAFile, FindsAFileThereAndLeavesIt) {
 struct NothingToLock {
     const char* name;
     std::function<bool(const Folder&)> setUp;  // false: not to be made here
-    platform::LockState state;
+    platform::Status::Kind state;
 };
 
 void PrintTo(const NothingToLock& c, std::ostream* os) { *os << c.name; }
@@ -697,14 +695,14 @@ TEST_P(LockingNoList, WaitsForNothing) {
     Folder folder;
     if (!c.setUp(folder)) GTEST_SKIP() << "this platform cannot make the fault";
     const platform::FileLock lock((folder / "ID.txt").string(), [] { ADD_FAILURE() << "waited"; });
-    EXPECT_EQ(lock.state(), c.state);
+    EXPECT_EQ(lock.status().kind, c.state);
     EXPECT_TRUE(lock.allowsSave());
 }
 
 const NothingToLock noLists[] = {
-    {"FindsTheListMissing", [](const Folder&) { return true; }, platform::LockState::missing},
+    {"FindsTheListMissing", [](const Folder&) { return true; }, platform::Status::Kind::missing},
     {"FindsNothingToLockInAFifo", [](const Folder& folder) { return makeFifo(folder / "ID.txt"); },
-     platform::LockState::nothingToLock},
+     platform::Status::Kind::nothingToLock},
 };
 
 INSTANTIATE_TEST_SUITE_P(FileLock, LockingNoList, ::testing::ValuesIn(noLists),

@@ -17,8 +17,8 @@
 namespace {
 
 using platform::FileRead;
-using platform::FileState;
-using platform::LockState;
+using platform::noHandle;
+using platform::Opened;
 using platform::Status;
 
 const std::string list = "ID.txt", mine = "mine\n", theirs = "theirs\n";
@@ -121,17 +121,16 @@ class Steps;
 
 class Lock : public platform::HeldLock {
 public:
-    Lock(Steps& steps, platform::LockTaken taken) : steps_(steps), taken_(std::move(taken)) {}
+    Lock(Steps& steps, Opened taken) : steps_(steps), taken_(std::move(taken)) {}
     ~Lock() override;
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
-    LockState state() const override { return taken_.state; }
-    std::string reason() const override { return taken_.reason; }
+    Status status() const override { return taken_.status; }
     Status replace(const std::string& bytes) override;
 
 private:
     Steps& steps_;
-    platform::LockTaken taken_;
+    Opened taken_;
 };
 
 // Three pauses stand for the lock's ten seconds; tries without a pause are
@@ -153,31 +152,31 @@ public:
                                              const std::function<void()>& whileWaiting) override {
         held_ = 0;
         CountedPatience patience;
-        platform::LockTaken taken = platform::takeLock(*this, name, patience, whileWaiting);
+        Opened taken = platform::takeLock(*this, name, patience, whileWaiting);
         if (patience.pauses > 0) ++waits_;
-        if (taken.state == LockState::busy && patience.left())
+        if (taken.status.kind == Status::Kind::busy && patience.left())
             memory_.wrongs.push_back("gave up on the lock before its patience ran out");
         return std::make_unique<Lock>(*this, std::move(taken));
     }
 
-    platform::LockOpening open(const std::string& name) override {
-        if (step("Open")) return {platform::noHandle, LockState::refused, failureOf("Open")};
+    Opened open(const std::string& name) override {
+        if (step("Open")) return {noHandle, failedAt("Open")};
         const Node* node = memory_.leadsTo(name);
-        if (!node) return {platform::noHandle, LockState::missing, ""};
-        if (node->kind == Node::Kind::folder) return {platform::noHandle, LockState::refused, "不能写"};
-        if (memory_.heldUnshared.count(node->file)) return {platform::noHandle, LockState::busy, ""};
+        if (!node) return {noHandle, {Status::Kind::missing, ""}};
+        if (node->kind == Node::Kind::folder) return {noHandle, {Status::Kind::failed, "不能写"}};
+        if (memory_.heldUnshared.count(node->file)) return {noHandle, {Status::Kind::busy, ""}};
         opens(node->file);
-        return {node->file, LockState::held, ""};
+        return {node->file, {}};
     }
 
     // Taking it tells only whether it is taken, held by another, or takes
     // no lock: a boundary, never a failure.
-    platform::Take take(std::intptr_t file) override {
+    Status take(std::intptr_t file) override {
         step("Take");
-        if (memory_.isFifo(static_cast<int>(file))) return platform::Take::unlocked;
-        if (memory_.lockedByAnother.count(static_cast<int>(file))) return platform::Take::busy;
+        if (memory_.isFifo(static_cast<int>(file))) return {Status::Kind::nothingToLock, ""};
+        if (memory_.lockedByAnother.count(static_cast<int>(file))) return {Status::Kind::busy, ""};
         held_ = static_cast<int>(file);
-        return platform::Take::taken;
+        return {};
     }
 
     bool leadsTo(const std::string& name, std::intptr_t file) override {
@@ -200,25 +199,16 @@ public:
             opened_.erase(at);
     }
 
-    FileRead read(const std::string& name, std::size_t) override {
-        if (step("Read")) return {FileState::unreadable, "", failureOf("Read")};
-        const Node* node = memory_.leadsTo(name);
-        read_ = 0;
-        if (!node) return {FileState::missing, "", ""};
-        if (node->kind != Node::Kind::file) return {FileState::unreadable, "", "不是文件"};
-        read_ = node->file;
-        return {FileState::readable, memory_.texts.at(node->file), ""};
-    }
+    // A read, and a look, go through the platforms' own policy, over steps in
+    // memory.
+    FileRead read(const std::string& name, std::size_t limit) override;
+    Status look(const std::string& name) override;
+    void reads(int file) { read_ = file; }
 
     // A save goes through the platforms' own policy, over steps in memory.
     Status create(const std::string& name, const std::string& bytes) override;
     Status replace(const std::string& name, const std::string& bytes) override;
     Status replaceLocked(std::intptr_t& file, const std::string& bytes);
-
-    FileState look(const std::string& name) override {
-        if (step("Look")) return FileState::unreadable;
-        return memory_.leadsTo(name) ? FileState::readable : FileState::missing;
-    }
 
     // Another bookstore's save that waited for the update's lock, or came
     // after it.
@@ -271,8 +261,9 @@ private:
         case Act::putsAFifo:
         case Act::putsAFolder:
             if (node) memory_.names["moved.txt"] = *node;
-            memory_.names[list] = {what == Act::putsAFifo ? Node::Kind::fifo : Node::Kind::folder, memory_.newFile(""),
-                                   ""};
+            // A FIFO gives a few bytes, then stalls.
+            memory_.names[list] = {what == Act::putsAFifo ? Node::Kind::fifo : Node::Kind::folder,
+                                   memory_.newFile("th"), ""};
             break;
         case Act::takesTheLock:
             if (node && node->kind == Node::Kind::file) memory_.lockedByAnother.insert(node->file);
@@ -310,8 +301,69 @@ Lock::~Lock() {
 }
 
 Status Lock::replace(const std::string& bytes) {
-    if (taken_.state == LockState::held) return steps_.replaceLocked(taken_.file, bytes);
+    if (taken_.file != noHandle) return steps_.replaceLocked(taken_.file, bytes);
     return steps_.replace(list, bytes);
+}
+
+// A read's steps on the files in memory, each a step of the update's: a
+// FIFO gives what it holds, then stalls for good; a file another program
+// holds unshared cannot be opened, as on Windows.
+class ReadInMemory : public platform::ReadSteps {
+public:
+    ReadInMemory(Steps& steps, Memory& memory) : steps_(steps), memory_(memory) {}
+
+    Opened open(const std::string& name) override {
+        if (steps_.step("OpenToRead")) return {noHandle, failedAt("OpenToRead")};
+        steps_.reads(0);
+        const Node* node = memory_.leadsTo(name);
+        found_ = node ? std::optional(*node) : std::nullopt;
+        if (node && memory_.heldUnshared.count(node->file)) found_->kind = Node::Kind::folder;  // as unopenable
+        if (!node) return {noHandle, {Status::Kind::missing, ""}};
+        if (node->kind == Node::Kind::folder) return {noHandle, {Status::Kind::failed, "是文件夹"}};
+        if (memory_.heldUnshared.count(node->file)) return {noHandle, {Status::Kind::failed, "另一程序占用"}};
+        steps_.opens(node->file);
+        if (node->kind == Node::Kind::file) steps_.reads(node->file);
+        at_[node->file] = 0;
+        return {node->file, {}};
+    }
+
+    Status ready(std::intptr_t file, platform::Deadline) override {
+        if (steps_.step("Ready")) return failedAt("Ready");
+        if (at_[file] < memory_.texts.at(static_cast<int>(file)).size()) return {};
+        return {memory_.isFifo(static_cast<int>(file)) ? Status::Kind::busy : Status::Kind::missing, ""};
+    }
+
+    FileRead readSome(std::intptr_t file, std::size_t most) override {
+        if (steps_.step("ReadSome")) return {failedAt("ReadSome"), ""};
+        std::string piece = memory_.texts.at(static_cast<int>(file)).substr(at_[file], most);
+        at_[file] += piece.size();
+        return {{}, std::move(piece)};
+    }
+
+    void close(std::intptr_t file) override {
+        steps_.step("CloseRead");
+        steps_.closes(file);
+    }
+
+    // What the name held when the read opened it, where it held something (a
+    // file held unshared counts as a folder: neither can be opened).
+    const std::optional<Node>& found() const { return found_; }
+
+private:
+    Steps& steps_;
+    Memory& memory_;
+    std::optional<Node> found_;
+    std::map<std::intptr_t, std::size_t> at_;  // how far each open file was read
+};
+
+FileRead Steps::read(const std::string& name, std::size_t limit) {
+    ReadInMemory steps(*this, memory_);
+    return platform::readFile(steps, name, limit);
+}
+
+Status Steps::look(const std::string& name) {
+    ReadInMemory steps(*this, memory_);
+    return platform::fileState(steps, name);
 }
 
 // A save's steps on the list in memory, each a step of the update's: the
@@ -321,26 +373,26 @@ public:
     SaveInMemory(Steps& steps, Memory& memory) : steps_(steps), memory_(memory) {}
     std::shared_ptr<void> holdEndingSignals() override { return nullptr; }
 
-    platform::NameLook look() override {
-        if (steps_.step("LookBeforeSaving")) return {false, failedAt("LookBeforeSaving")};
-        return {memory_.names.count(list) > 0, {}};
+    Status look() override {
+        if (steps_.step("LookBeforeSaving")) return failedAt("LookBeforeSaving");
+        return memory_.names.count(list) ? Status{} : Status{Status::Kind::missing, ""};
     }
 
     std::string takenReason() override { return "已有"; }
 
     // As "> name": through a link, and made where nothing is there.
-    platform::Opening openExisting() override {
-        if (steps_.step("OpenToSave")) return {platform::noHandle, failedAt("OpenToSave")};
+    Opened openExisting() override {
+        if (steps_.step("OpenToSave")) return {noHandle, failedAt("OpenToSave")};
         const std::string target = memory_.followed(list);
         const auto at = memory_.names.find(target);
         if (at == memory_.names.end()) return opened(made(target));
-        if (at->second.kind == Node::Kind::folder) return {platform::noHandle, failedAt("OpenAFolder")};
+        if (at->second.kind == Node::Kind::folder) return {noHandle, failedAt("OpenAFolder")};
         return opened(at->second.file);
     }
 
-    platform::Opening createExclusive() override {
-        if (steps_.step("CreateInPlace")) return {platform::noHandle, failedAt("CreateInPlace")};
-        if (memory_.names.count(list)) return {platform::noHandle, {Status::Kind::exists, "已有"}};
+    Opened createExclusive() override {
+        if (steps_.step("CreateInPlace")) return {noHandle, failedAt("CreateInPlace")};
+        if (memory_.names.count(list)) return {noHandle, {Status::Kind::exists, "已有"}};
         return opened(made(list));
     }
 
@@ -364,8 +416,8 @@ public:
     bool takesNewNames() override { return true; }
 
     platform::Made createTemporary(bool) override {
-        if (memory_.inPlace) return {platform::noHandle, platform::inPlaceInstead};
-        if (steps_.step("MakeTemporary")) return {platform::noHandle, failedAt("MakeTemporary")};
+        if (memory_.inPlace) return {noHandle, platform::inPlaceInstead};
+        if (steps_.step("MakeTemporary")) return {noHandle, failedAt("MakeTemporary")};
         temporary_ = made(temporaryName);
         steps_.opens(temporary_);
         return {temporary_, Status{}};
@@ -456,7 +508,7 @@ private:
         return memory_.names[name].file;
     }
 
-    platform::Opening opened(int file) {
+    Opened opened(int file) {
         steps_.opens(file);
         return {file, {}};
     }
@@ -502,7 +554,7 @@ TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
     bool refused = false;
     int waitsSaid = 0;
     const auto change = [&](const FileRead& now) -> std::optional<std::string> {
-        refused = now.state == FileState::unreadable;
+        refused = !now.status && now.status.kind != Status::Kind::missing;
         if (refused) return std::nullopt;
         return now.bytes + mine;
     };
@@ -557,15 +609,58 @@ TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
     }
 }
 
-// The steps of an update, in order, where nothing else happens.
-std::vector<std::string> stepsAlone(bool listThere, bool inPlace) {
+// A login's read of the list: it finds what the name held when it opened
+// it, whole, or says why not, and never waits without end.
+class ReadingThroughSteps : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ReadingThroughSteps, ReadsWhatTheNameHeldWhenOpenedOrSaysWhy) {
+    const Case& c = GetParam();
+    Memory memory;
+    if (c.listThere) memory.putFile(list, "old\n");
+    Steps steps(memory, c);
+    ReadInMemory reads(steps, memory);
+    const FileRead read = platform::readFile(reads, list, 1000);
+    SCOPED_TRACE("status " + std::to_string(static_cast<int>(read.status.kind)) + " " + read.status.reason +
+                 "; read \"" + read.bytes + "\"");
+    EXPECT_EQ(steps.stillOpen(), 0U);
+    EXPECT_LT(steps.steps(), 20);
+    const std::vector<std::string>& taken = steps.stepsTaken();
+    if (c.failing && *c.failing < static_cast<int>(taken.size()) &&
+        read.status.reason == failureOf(taken[*c.failing].c_str()))
+        return;  // the failed step said so
+    const std::optional<Node>& found = reads.found();
+    if (!found) {
+        EXPECT_EQ(read.status.kind, Status::Kind::missing);
+    } else if (found->kind == Node::Kind::file) {
+        EXPECT_TRUE(read.status);
+        EXPECT_EQ(read.bytes, memory.texts.at(found->file));
+    } else if (found->kind == Node::Kind::fifo) {
+        EXPECT_EQ(read.status.reason, "一秒内没有读完");  // it gave a few bytes, then stalled
+    } else {
+        EXPECT_EQ(read.status.kind, Status::Kind::failed);
+        EXPECT_FALSE(read.status.reason.empty());
+    }
+    if (!read.status) {
+        EXPECT_EQ(read.bytes, "");
+    }
+}
+
+// What runs through the steps: an update of the list, or a login's read.
+enum class Run { update, read };
+
+// The steps of a run, in order, where nothing else happens.
+std::vector<std::string> stepsAlone(Run run, bool listThere, bool inPlace) {
     Memory memory;
     if (listThere) memory.putFile(list, "old\n");
     memory.inPlace = inPlace;
     const Case alone{"", listThere, std::nullopt, std::nullopt, 0, inPlace};
     Steps steps(memory, alone);
-    platform::updateFile(
-        steps, list, 1000, [](const FileRead& now) { return std::optional(now.bytes + mine); }, [] {});
+    ReadInMemory reads(steps, memory);
+    if (run == Run::read)
+        platform::readFile(reads, list, 1000);
+    else
+        platform::updateFile(
+            steps, list, 1000, [](const FileRead& now) { return std::optional(now.bytes + mine); }, [] {});
     std::vector<std::string> named;  // a step that comes again is numbered
     std::map<std::string, int> seen;
     for (const auto& step : steps.stepsTaken()) {
@@ -575,25 +670,28 @@ std::vector<std::string> stepsAlone(bool listThere, bool inPlace) {
     return named;
 }
 
-// Every act before every step of an update left alone (the lock's tries,
-// the read, each step of the save), and after it; with the list there and
-// without, where a missing list is not locked; in a folder that takes
-// temporary files and in one where lists are written in place; each alone,
-// then with each of the next three steps failing; and every step failing
-// alone.
-std::vector<Case> cases() {
+// Every act before every step of a run left alone (for an update, the
+// lock's tries, the read, each step of the save), and after an update; with
+// the list there and without, where a missing list is not locked; for an
+// update, in a folder that takes temporary files and in one where lists are
+// written in place; each alone, then with each of the next three steps
+// failing; and every step failing alone.
+std::vector<Case> cases(Run run) {
     std::vector<Case> all;
     for (const bool inPlace : {false, true})
         for (const bool there : {true, false}) {
+            if (inPlace && run == Run::read) continue;  // a read makes nothing
             const std::string start = std::string(inPlace ? "InPlace" : "") + (there ? "" : "NoList");
-            const std::vector<std::string> before = stepsAlone(there, inPlace);
+            const std::vector<std::string> before = stepsAlone(run, there, inPlace);
             const int after = static_cast<int>(before.size());
             for (const auto& [act, name] : actNames)
                 for (int boundary = 0; boundary <= after; ++boundary)
                     for (int failing = boundary; failing <= boundary + 3; ++failing) {
-                        if (boundary == after && (act != Act::savesItsChange || failing > boundary)) continue;
+                        const bool afterwards = boundary == after;
+                        if (afterwards && (act != Act::savesItsChange || failing > boundary || run == Run::read))
+                            continue;
                         const bool fails = failing > boundary;
-                        const std::string when = boundary == after ? "AfterTheUpdate" : "BeforeThe" + before[boundary];
+                        const std::string when = afterwards ? "AfterTheUpdate" : "BeforeThe" + before[boundary];
                         all.push_back(
                             {start + name + when + (fails ? "ThenStep" + std::to_string(failing) + "Fails" : ""), there,
                              act, fails ? std::optional(failing) : std::nullopt, boundary, inPlace});
@@ -604,7 +702,10 @@ std::vector<Case> cases() {
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UpdatingThroughSteps, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Files, UpdatingThroughSteps, ::testing::ValuesIn(cases(Run::update)),
+                         [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadingThroughSteps, ::testing::ValuesIn(cases(Run::read)),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

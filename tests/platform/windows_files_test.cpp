@@ -114,7 +114,7 @@ TEST_F(InScratchFolder, AReaderDuringSavesAlwaysFindsTheList) {
     int looks = 0, found = 0;
     while (saving) {
         ++looks;
-        if (platform::fileState("ID.txt").state == platform::FileState::readable) ++found;
+        if (platform::fileState("ID.txt")) ++found;
     }
     saver.join();
     EXPECT_EQ(found, looks);
@@ -128,7 +128,7 @@ TEST_F(InScratchFolder, AReaderDuringSavesAlwaysFindsTheList) {
 TEST_F(InScratchFolder, ALockTakenDuringAMoveUnderTheLockWaitsForIt) {
     ASSERT_TRUE(save("ID.txt", "old\n"));
     auto first = std::make_unique<platform::FileLock>("ID.txt", [] {});
-    ASSERT_EQ(first->state(), platform::LockState::held);
+    ASSERT_TRUE(first->status()) << first->status().reason;
     std::atomic<bool> waiting{false}, done{false};
     platform::Status secondSaved{platform::Status::Kind::failed, "never saved"};
     std::thread second;
