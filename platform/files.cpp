@@ -89,10 +89,10 @@ FileRead readOpen(ReadSteps& steps, std::intptr_t file, std::size_t limit) {
     while (bytes.size() < limit) {
         const Status ready = steps.ready(file, by);
         if (ready.kind == Status::Kind::busy) return {late(!bytes.empty()), ""};
-        if (ready.kind == Status::Kind::failed) return {ready, ""};
+        if (ready.kind == Status::Kind::failed) return {during("等待该文件的内容", ready), ""};
         FileRead piece = steps.readSome(file, limit - bytes.size());
         if (piece.status.kind == Status::Kind::busy) continue;  // taken by another reader: wait again
-        if (!piece.status) return {piece.status, ""};
+        if (!piece.status) return {during("读取该文件", piece.status), ""};
         if (piece.bytes.empty()) break;
         bytes += piece.bytes;
     }
@@ -103,15 +103,16 @@ FileRead readOpen(ReadSteps& steps, std::intptr_t file, std::size_t limit) {
 
 Status fileState(ReadSteps& steps, const std::string& name) {
     const Opened opened = steps.open(name);
-    if (opened.file == noHandle) return opened.status;
+    if (opened.file == noHandle) return during("打开该文件", opened.status);
     const Reading file(steps, opened.file);
     const Status ready = steps.ready(file.get(), std::chrono::steady_clock::now() + readPatience);
-    return ready || ready.kind == Status::Kind::failed ? ready : late(false);
+    if (ready.kind == Status::Kind::failed) return during("等待该文件的内容", ready);
+    return ready ? ready : late(false);
 }
 
 FileRead readFile(ReadSteps& steps, const std::string& name, std::size_t limit) {
     const Opened opened = steps.open(name);
-    if (opened.file == noHandle) return {opened.status, ""};
+    if (opened.file == noHandle) return {during("打开该文件", opened.status), ""};
     const Reading file(steps, opened.file);
     return readOpen(steps, file.get(), limit);
 }
@@ -125,7 +126,8 @@ Opened takeLock(LockSteps& steps, const std::string& name, Patience& patience,
     bool told = false;
     while (patience.left()) {
         const Opened opened = steps.open(name);
-        if (opened.file == noHandle && opened.status.kind != Status::Kind::busy) return opened;
+        if (opened.file == noHandle && opened.status.kind != Status::Kind::busy)
+            return {noHandle, during("打开该文件", opened.status)};
         const Status taken = opened.file == noHandle ? opened.status : steps.take(opened.file);
         if (taken && steps.leadsTo(name, opened.file)) return opened;
         if (opened.file != noHandle) steps.close(opened.file);

@@ -17,11 +17,26 @@ namespace platform {
 // its place.
 inline Status overtakenSave() { return {Status::Kind::overtaken, "另一程序替换了该文件"}; }
 
+// A step's status with what the step was doing before the reason of a
+// failure, so that it says where it happened ("写入临时文件：No space left on
+// device"); the file is named by its part in the save (the file, the
+// temporary file, the folder), as the caller's message names the file.
+inline Status during(const char* step, Status status) {
+    if (status.kind == Status::Kind::failed || status.kind == Status::Kind::unconfirmed)
+        status.reason = std::string(step) + "：" + status.reason;
+    return status;
+}
+
 // What came of a try at saving through a new file: its status, or nothing
 // where the file is to be written in place instead (a new file would lose
 // something of the old one here, or cannot be made or named).
 using Attempt = std::optional<Status>;
 inline const Attempt inPlaceInstead;
+
+inline Attempt during(const char* step, Attempt attempt) {
+    if (attempt) attempt = during(step, *attempt);
+    return attempt;
+}
 
 // The steps run in turn until one does not end done: its status, or done.
 template <typename... Steps>

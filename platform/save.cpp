@@ -40,15 +40,18 @@ private:
 // synced. An I/O error, a kill or a power cut in the middle can leave a
 // mixed file.
 Status writeInPlace(SaveSteps& steps, std::intptr_t file, const std::string& bytes) {
-    return inTurn([&] { return steps.reserve(file, bytes.size()); }, [&] { return steps.rewind(file); },
-                  [&] { return steps.write(file, bytes); }, [&] { return steps.cut(file, bytes.size()); },
-                  [&] { return steps.sync(file); });
+    return inTurn([&] { return during("预留空间", steps.reserve(file, bytes.size())); },
+                  [&] { return during("写入该文件", steps.rewind(file)); },
+                  [&] { return during("写入该文件", steps.write(file, bytes)); },
+                  [&] { return during("截断该文件", steps.cut(file, bytes.size())); },
+                  [&] { return during("同步该文件", steps.sync(file)); });
 }
 
 // The text written whole to a temporary file, synced, the file closed.
 Status writeWhole(SaveSteps& steps, Open& file, const std::string& bytes) {
-    return inTurn([&] { return steps.write(file.get(), bytes); }, [&] { return steps.sync(file.get()); },
-                  [&] { return file.close(); });
+    return inTurn([&] { return during("写入临时文件", steps.write(file.get(), bytes)); },
+                  [&] { return during("同步临时文件", steps.sync(file.get())); },
+                  [&] { return during("关闭临时文件", file.close()); });
 }
 
 // A file that is not there, made and written in place, where no temporary
@@ -58,12 +61,12 @@ Status writeWhole(SaveSteps& steps, Open& file, const std::string& bytes) {
 // under the name (overtaken).
 Status createInPlace(SaveSteps& steps, const std::string& bytes) {
     const Opened made = steps.createExclusive();
-    if (made.file == noHandle) return made.status;
+    if (made.file == noHandle) return during("新建该文件", made.status);
     Open file(steps, made.file);
     const Status written = writeInPlace(steps, file.get(), bytes);
     if (!written) steps.removeCreated(file.get());
     if (written && !steps.leadsTo(file.get())) return overtakenSave();
-    return written ? file.close() : written;
+    return written ? during("关闭该文件", file.close()) : written;
 }
 
 // A file that was not there: written whole under a temporary name, then
@@ -71,16 +74,16 @@ Status createInPlace(SaveSteps& steps, const std::string& bytes) {
 Status saveNew(SaveSteps& steps, const std::string& bytes) {
     if (!steps.takesNewNames()) return createInPlace(steps, bytes);  // every temporary file would stay
     const Made made = steps.createTemporary(false);
-    if (made.file == noHandle) return made.status ? *made.status : createInPlace(steps, bytes);
+    if (made.file == noHandle) return made.status ? during("新建临时文件", *made.status) : createInPlace(steps, bytes);
     Attempt named;
     {
         Open file(steps, made.file);
         named = writeWhole(steps, file, bytes);
     }
-    if (*named) named = steps.nameNew();
+    if (*named) named = during("以临时文件命名该文件", steps.nameNew());
     if (!named || !*named) steps.removeTemporary();
     if (!named) return createInPlace(steps, bytes);
-    return *named ? steps.syncFolder() : *named;
+    return *named ? during("同步所在文件夹", steps.syncFolder()) : *named;
 }
 
 // Written to a temporary file given everything about old, synced, and put
@@ -88,19 +91,19 @@ Status saveNew(SaveSteps& steps, const std::string& bytes) {
 // cannot be made or named (old is then written in place).
 Attempt replaceThroughNew(SaveSteps& steps, std::intptr_t& old, const std::string& bytes, bool held) {
     const Made made = steps.createTemporary(true);
-    if (made.file == noHandle) return made.status;
+    if (made.file == noHandle) return during("新建临时文件", made.status);
     Attempt attempt;
     {
         Open file(steps, made.file);
-        attempt = steps.keepEverything(old, file.get(), held);
+        attempt = during("让临时文件保有该文件的属性", steps.keepEverything(old, file.get(), held));
         if (attempt && *attempt) attempt = writeWhole(steps, file, bytes);
     }
-    if (attempt && *attempt) attempt = steps.takeName(old, held);
+    if (attempt && *attempt) attempt = during("以临时文件替换该文件", steps.takeName(old, held));
     if (!attempt || !*attempt) {
         steps.removeTemporary();
         return attempt;
     }
-    return steps.syncFolder();  // so that the new name lasts
+    return during("同步所在文件夹", steps.syncFolder());  // so that the new name lasts
 }
 
 // A regular file that is there, open as file: replaced where a new file
@@ -108,7 +111,7 @@ Attempt replaceThroughNew(SaveSteps& steps, std::intptr_t& old, const std::strin
 // the lock, and only that file may be replaced or written (else overtaken).
 Status saveRegular(SaveSteps& steps, std::intptr_t& file, const std::string& bytes, bool held) {
     if (held && !steps.leadsTo(file)) return overtakenSave();
-    if (Status refused = steps.writable(file); !refused) return refused;
+    if (Status refused = steps.writable(file); !refused) return during("打开该文件", refused);
     if (steps.renamable(file))
         if (const Attempt attempt = replaceThroughNew(steps, file, bytes, held)) return *attempt;
     if (Status written = writeInPlace(steps, file, bytes); !written) return written;
@@ -122,7 +125,7 @@ Status saveRegular(SaveSteps& steps, std::intptr_t& file, const std::string& byt
 Status save(SaveSteps& steps, const std::string& bytes, bool exclusive) {
     const Status look = steps.look();
     const bool there = look.kind != Status::Kind::missing;
-    if (!look && there) return look;
+    if (!look && there) return during("查找该文件", look);
     if (!there) {
         Status made;
         {
@@ -135,15 +138,16 @@ Status save(SaveSteps& steps, const std::string& bytes, bool exclusive) {
         return {Status::Kind::exists, steps.takenReason()};
     }
     const Opened opened = steps.openExisting();
-    if (opened.file == noHandle) return opened.status;
+    if (opened.file == noHandle) return during("打开该文件", opened.status);
     Open file(steps, opened.file);
-    if (!steps.regular(file.get())) return steps.write(file.get(), bytes);  // a FIFO, a device: as any writer's
+    if (!steps.regular(file.get()))  // a FIFO, a device: as any writer's
+        return during("写入该文件", steps.write(file.get(), bytes));
     const auto saving = steps.holdEndingSignals();
     return saveRegular(steps, file.get(), bytes, false);
 }
 
 Status saveHeld(SaveSteps& steps, std::intptr_t& held, const std::string& bytes) {
-    if (Status look = steps.look(); !look && look.kind != Status::Kind::missing) return look;
+    if (Status look = steps.look(); !look && look.kind != Status::Kind::missing) return during("查找该文件", look);
     const auto saving = steps.holdEndingSignals();
     return saveRegular(steps, held, bytes, true);
 }

@@ -13,8 +13,10 @@
 
 namespace platform {
 
-// What came of a call on a file: done, or what else and why, in the
-// system's words. The one result of every call here.
+// What came of a call on a file: done, or what else and why. The one result
+// of every call here. A failure's reason gives what the call was doing, by
+// the file's part in it, then the system's words ("写入临时文件：No space left
+// on device"); the caller's message names the file.
 struct Status {
     // unconfirmed: the name holds the new text, but the system could not
     // confirm that it outlasts a power cut (the folder's sync failed).

@@ -114,8 +114,15 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // Why a step failed: its name, so that a failure tells which.
-std::string failureOf(const char* step) { return std::string(step) + "失败"; }
+std::string failureOf(const std::string& step) { return step + "失败"; }
 Status failedAt(const char* step) { return {Status::Kind::failed, failureOf(step)}; }
+
+// Whether a failure gives the failed step's reason, after what the step was
+// doing.
+bool saysWhereAndWhy(const Status& status, const std::string& step) {
+    const std::string why = "：" + failureOf(step);
+    return status.reason.size() > why.size() && status.reason.rfind(why) == status.reason.size() - why.size();
+}
 
 class Steps;
 
@@ -603,9 +610,10 @@ TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
     EXPECT_LT(steps.steps(), 80);
     EXPECT_EQ(steps.stillOpen(), 0U);
     EXPECT_EQ(memory.names.count(temporaryName), 0U);
-    // A step that fails makes a failure that gives that step's reason.
+    // A step that fails makes a failure that says what the step was doing, and
+    // its reason.
     if (!c.act && status.kind == Status::Kind::failed) {
-        EXPECT_EQ(status.reason, failureOf(steps.stepsTaken().at(*c.failing).c_str()));
+        EXPECT_TRUE(saysWhereAndWhy(status, steps.stepsTaken().at(*c.failing))) << status.reason;
     }
 }
 
@@ -625,8 +633,7 @@ TEST_P(ReadingThroughSteps, ReadsWhatTheNameHeldWhenOpenedOrSaysWhy) {
     EXPECT_EQ(steps.stillOpen(), 0U);
     EXPECT_LT(steps.steps(), 20);
     const std::vector<std::string>& taken = steps.stepsTaken();
-    if (c.failing && *c.failing < static_cast<int>(taken.size()) &&
-        read.status.reason == failureOf(taken[*c.failing].c_str()))
+    if (c.failing && *c.failing < static_cast<int>(taken.size()) && saysWhereAndWhy(read.status, taken[*c.failing]))
         return;  // the failed step said so
     const std::optional<Node>& found = reads.found();
     if (!found) {

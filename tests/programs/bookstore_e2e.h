@@ -37,6 +37,9 @@ inline const std::string marker = "选此项以新建账户";
 // The sample account list as ID.txt holds it, and as the login shows it.
 inline const std::string sampleAccounts = "a\nb\nc\nd\n" + marker + "\n";
 inline const std::string sampleList = accountList({"a", "b", "c", "d", marker});
+// A failure's reason: what the save or read was doing, then the system's
+// words.
+inline std::string during(const std::string& step, const std::string& why) { return step + "：" + why; }
 // The account list could not be saved, and why (error lines).
 inline std::string unsaved(const std::string& reason) {
     return onErr("未检测到账户列表文件ID.txt！保存失败。\n原因：" + reason + "。\n");
@@ -170,7 +173,7 @@ inline std::string sold(const std::string& stock, const std::string& amount) {
 
 // The export's failure line names the system's reason.
 inline const std::string noFolder = "No such file or directory", diskFull = "No space left on device";
-inline std::string cannotWrite(const std::string& file, const std::string& cause = noFolder) {
+inline std::string cannotWrite(const std::string& file, const std::string& cause = during("打开该文件", noFolder)) {
     return "无法写入文件'" + file + "'（" + cause + "），导出失败。\n";
 }
 

@@ -86,9 +86,9 @@ const SafetyCase cases[] = {
          fs::create_symlink("/dev/full", scratch.dir() / "期刊.txt");
      },
      "1\n10\n9\n2\n8\nbob\n0\n",
-     banner() + longFirstList + hyphens47 + welcome("manager_account_01") + onErr(cannotWrite("期刊.txt", diskFull)) +
-         menu("manager_account_01") + "\f" + banner() + longFirstList + hyphens47 + welcome("b") +
-         "输入目标ID：更改成功！当前ID为bob\n" + menu("bob"),
+     banner() + longFirstList + hyphens47 + welcome("manager_account_01") +
+         onErr(cannotWrite("期刊.txt", during("写入该文件", diskFull))) + menu("manager_account_01") + "\f" + banner() +
+         longFirstList + hyphens47 + welcome("b") + "输入目标ID：更改成功！当前ID为bob\n" + menu("bob"),
      0,
      {{"ID.txt", "manager_account_01\nbob\nc\nd\n" + marker + "\n"},
       {"书籍.txt", bookFile(seedBooks)},
@@ -98,7 +98,7 @@ const SafetyCase cases[] = {
     {"FullDiskKeepsTheOldAccountList",
      accounts(sampleAccounts),
      "2\n8\n" + longId + "\n0\n",
-     banner() + sampleList + hyphens47 + welcome("b") + "输入目标ID：" + unsaved(tooLarge),
+     banner() + sampleList + hyphens47 + welcome("b") + "输入目标ID：" + unsaved(during("写入临时文件", tooLarge)),
      1,
      {{"ID.txt", sampleAccounts}},
      sizeLimit(4096),
@@ -106,7 +106,7 @@ const SafetyCase cases[] = {
     {"NewAccountIsNotToldBeforeItsSave",
      accounts(sampleAccounts),
      "5\n" + longId + "\n0\n",
-     banner() + sampleList + "请输入新账户的ID：" + unsaved(tooLarge),
+     banner() + sampleList + "请输入新账户的ID：" + unsaved(during("写入临时文件", tooLarge)),
      1,
      {{"ID.txt", sampleAccounts}},
      sizeLimit(4096),
@@ -115,7 +115,7 @@ const SafetyCase cases[] = {
      [](const Scratch& scratch) { scratch.write("书籍.txt", "old\n"); },
      "2\n1\nI\n" + std::string(3000, 'T') + "\n1\n1\nA\n0\n10\n0\n",
      banner() + missing + welcome(admin) + addHead(Fill::before) + addPrompt + addedBook(2) + addPrompt + M +
-         onErr(cannotWrite("书籍.txt", tooLarge)) + M,
+         onErr(cannotWrite("书籍.txt", during("写入临时文件", tooLarge))) + M,
      0,
      {{"书籍.txt", "old\n"}, {"期刊.txt", periodicalFile(seedPeriodicals)}},
      sizeLimit(2048),
@@ -124,7 +124,8 @@ const SafetyCase cases[] = {
      [](const Scratch& scratch) { fs::create_directory(scratch.dir() / "ID.txt"); },
      "8\nx\n0\n",
      banner() + missing + welcome(admin) + "输入目标ID：" +
-         unsaved(unreadableList(testing_support::programsUnderWine ? "Access denied" : "Is a directory")),
+         unsaved(unreadableList(
+             during("打开该文件", testing_support::programsUnderWine ? "Access denied" : "Is a directory"))),
      1,
      {{"ID.txt", ""}}},
     // The empty slot saved as an empty line is skipped when the list is read
@@ -196,7 +197,7 @@ const SafetyCase carefulSaves[] = {
     {"ReadOnlyAccountListIsRefused",
      handedOver("ID.txt", sampleAccounts, "ID.txt", 0444),
      changeFirst,
-     banner() + sampleList + hyphens47 + welcome("a") + "输入目标ID：" + unsaved(denied),
+     banner() + sampleList + hyphens47 + welcome("a") + "输入目标ID：" + unsaved(during("打开该文件", denied)),
      1,
      {{"ID.txt", sampleAccounts}},
      unprivileged(),
@@ -206,7 +207,8 @@ const SafetyCase carefulSaves[] = {
     {"UnreadableAccountListIsNeverOverwritten",
      handedOver("ID.txt", sampleAccounts, "ID.txt", 0200),
      "8\nbob\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList("Permission denied")),
+     banner() + missing + welcome(admin) + "输入目标ID：" +
+         unsaved(unreadableList(during("打开该文件", "Permission denied"))),
      1,
      {{"ID.txt", sampleAccounts}},
      unprivileged(),
@@ -215,7 +217,7 @@ const SafetyCase carefulSaves[] = {
     {"ReadOnlyExportIsRefused",
      handedOver("书籍.txt", "old\n", "书籍.txt", 0444),
      "10\n0\n",
-     banner() + missing + welcome(admin) + onErr(cannotWrite("书籍.txt", denied)) + M,
+     banner() + missing + welcome(admin) + onErr(cannotWrite("书籍.txt", during("打开该文件", denied))) + M,
      0,
      {{"书籍.txt", "old\n"}, {"期刊.txt", periodicalFile(seedPeriodicals)}},
      unprivileged()},
@@ -230,7 +232,7 @@ const SafetyCase carefulSaves[] = {
     {"FileSizeLimitAtItsDefaultIsAReportedFailure",
      accounts(sampleAccounts),
      "2\n8\n" + std::string(3000, 'x') + "\n0\n",
-     banner() + sampleList + hyphens47 + welcome("b") + "输入目标ID：" + unsaved(tooLarge),
+     banner() + sampleList + hyphens47 + welcome("b") + "输入目标ID：" + unsaved(during("写入临时文件", tooLarge)),
      1,
      {{"ID.txt", sampleAccounts}},
      [] {
@@ -256,7 +258,7 @@ const SafetyCase carefulSaves[] = {
      },
      "8\nbob\n0\n",
      banner() + missing + welcome(admin) + "输入目标ID：" +
-         unsaved(unreadableList("Too many levels of symbolic links")),
+         unsaved(unreadableList(during("打开该文件", "Too many levels of symbolic links"))),
      1,
      {{"ID.txt", ""}, {"x", ""}},
      {},
@@ -435,11 +437,12 @@ TEST_P(FailedSync, IsToldAsItIs) {
 
 const SyncFault syncFaults[] = {
     {"OfTheNewListIsAFailedSave", "1",
-     banner() + sampleList + hyphens47 + welcome("a") + "输入目标ID：" + unsaved("Input/output error"), 1,
-     sampleAccounts},
+     banner() + sampleList + hyphens47 + welcome("a") + "输入目标ID：" +
+         unsaved(during("同步临时文件", "Input/output error")),
+     1, sampleAccounts},
     {"OfTheFolderAfterTheRenameIsAChangeDoneButUnconfirmed", "2",
      banner() + sampleList + hyphens47 + welcome("a") + "输入目标ID：" +
-         onErr("注意：ID.txt已保存，但系统未能确认它在断电后仍在（Input/output error）。\n") +
+         onErr("注意：ID.txt已保存，但系统未能确认它在断电后仍在（同步所在文件夹：Input/output error）。\n") +
          "更改成功！当前ID为bob\n" + menu("bob"),
      0, changedFirst},
 };

@@ -155,7 +155,7 @@ const StockCase cases[] = {
      {missingFolder("期刊.txt")}},
     {"FailedWritesAreReportedLikeFailedOpens",
      "10\n0\n",
-     M + onErr(cannotWrite("期刊.txt", diskFull)) + M,
+     M + onErr(cannotWrite("期刊.txt", during("写入该文件", diskFull))) + M,
      {{"书籍.txt", bookFile(seedBooks)}},
      {},
      {fullDevice("期刊.txt")}},
