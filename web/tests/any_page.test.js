@@ -9,7 +9,7 @@ const fs = require('fs');
 const path = require('path');
 const { AxeBuilder } = require('@axe-core/playwright');
 const {
-  site, launch, close, screen, waitForScreen, screenReadersCaughtUp, typeLine, open, start, ended, download, scratchFile,
+  site, launch, blockingChromium, close, screen, waitForScreen, screenReadersCaughtUp, typeLine, open, start, ended, download, scratchFile,
 } = require('./page_driver');
 
 let browser;
@@ -95,8 +95,7 @@ test('an accessibility checker finds nothing: idle, each program running, a rout
 });
 
 test('a screen reader hears the page\'s languages: the terminal, its long output, and the warning that nothing is kept', async () => {
-  const context = await browser.newContext();
-  await context.addInitScript(() => { delete window.indexedDB; });
+  const context = await blockingChromium();
   const { page } = await open(context);
   await start(page, 'Game');
   assert.strictEqual(await page.getAttribute('.xterm-helper-textarea', 'aria-label'), '终端输入 Terminal input');

@@ -1,8 +1,8 @@
 // The page in Firefox ESR, driven over WebDriver BiDi (puppeteer-core): both
 // programs played to the end, the folder kept through a reload, one's own
 // map drawn and played by tapping, the keyboard, Ctrl+C, the accessibility
-// checker, a second tab, a sample restored, a browser that keeps nothing, and
-// one set to block site data.
+// checker, a second tab, a sample restored, and a browser set to block site
+// data, which keeps nothing.
 // What only Chromium's own protocol can drive stays in the other files: an
 // input method's composition, text inserted without keys, the clipboard
 // (Firefox gives a driven page no permission to read or write it), a slowed
@@ -17,7 +17,7 @@ const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const {
-  launchFirefox, close, address, screen, waitForScreen, waitInPage, screenReadersCaughtUp, typeLine, open, start, ended,
+  launchFirefox, close, screen, waitForScreen, waitInPage, screenReadersCaughtUp, typeLine, open, start, ended,
   scratchFile, crowding,
 } = require('./page_driver');
 
@@ -184,22 +184,19 @@ test('a second tab takes the folder over; the first stops and says why', () => i
   assert.match(await status(first), /Another tab took the folder over/);
 }));
 
-test('a sample restored on its own; a browser that keeps nothing says so', () => inNewContext(async (context) => {
+test('a sample restored on its own', () => inNewContext(async (context) => {
   const { page } = await open(context);
   await (await page.$('#upload')).uploadFile(scratchFile('map.txt', '1 0\nA 5\n'));
   await waitInPage(page, () => document.getElementById('status').textContent.includes('map.txt is loaded'), null, 'the map loaded');
+  // The list is drawn anew with the file loaded: its buttons are the new list's.
+  await waitInPage(page, () => [...document.querySelectorAll('#files a')].some((link) => link.textContent === 'map.txt (8 B)'),
+    null, 'the map listed');
   page.once('dialog', (dialog) => dialog.accept());
   await page.click('button[data-sample="map.txt"]');
   await waitInPage(page, () => document.getElementById('status').textContent.includes('The sample map.txt is back'), null,
     'the sample back');
   const sample = fs.readFileSync(path.join(process.env.SITE, 'samples', 'map.txt'));
   assert.ok((await fileList(page)).includes(`map.txt (${sample.length} B)`));
-  const closed = await open(context);
-  await closed.page.evaluateOnNewDocument(() => { delete window.indexedDB; });
-  await closed.page.goto(address());
-  await start(closed.page, 'Game');
-  assert.ok(await closed.page.evaluate(() => !document.getElementById('storage').hidden), 'the page says nothing is kept');
-  assert.ok(!(await screen(closed.page)).includes('undefined'));
 }));
 
 test('where Firefox is set to block site data, both programs play and the page says nothing is kept', async () => {
@@ -218,6 +215,7 @@ test('where Firefox is set to block site data, both programs play and the page s
     await ended(page, 129);
     await start(page, 'Game');
     await waitInPage(page, () => Boolean(document.querySelector('#map-picture:not([hidden]) .castle')), null, 'the map drawn');
+    assert.ok(!(await screen(page)).includes('undefined'));
   } finally {
     await blocking.close();
   }

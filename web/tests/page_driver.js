@@ -25,16 +25,28 @@ async function serveSite() {
   address = `http://127.0.0.1:${server.address().port}/`;
 }
 
+const chromiumOptions = {
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'],
+};
+
 // The site served and Chromium started, for one test file: its browser.
 async function launch() {
   await serveSite();
   engine = 'chromium';
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  browser = await chromium.launch(chromiumOptions);
   return browser;
+}
+
+// A Chromium of its own whose profile blocks all site data, as a person sets
+// it: its one context, to open pages in and to close.
+async function blockingChromium() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'blocking-'));
+  fs.mkdirSync(path.join(profile, 'Default'));
+  fs.writeFileSync(path.join(profile, 'Default', 'Preferences'),
+    JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
+  return chromium.launchPersistentContext(profile, chromiumOptions);
 }
 
 // The same with Firefox ESR: its browser, with puppeteer-core's API.
@@ -197,6 +209,6 @@ async function crowding(page) {
 
 
 module.exports = {
-  site, launch, launchFirefox, close, address: () => address, screen, waitForScreen, waitInPage, screenReadersCaughtUp,
+  site, launch, launchFirefox, blockingChromium, close, address: () => address, screen, waitForScreen, waitInPage, screenReadersCaughtUp,
   compose, typeLine, open, start, ended, download, scratchFile, crowding,
 };

@@ -11,7 +11,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const {
-  site, launch, close, address, screen, waitForScreen, compose, typeLine, open, start, ended, download, scratchFile,
+  site, launch, blockingChromium, close, address, screen, waitForScreen, compose, typeLine, open, start, ended, download, scratchFile,
 } = require('./page_driver');
 const { serve } = require('../static_server');
 
@@ -146,9 +146,8 @@ test('a long session with a 16 MB map: no copy of the folder per prompt', async 
   await context.close();
 });
 
-test('a browser without IndexedDB: both programs play, and the page says nothing is kept', async () => {
-  const context = await browser.newContext();
-  await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+test('a browser that keeps no site data: both programs play, and the page says nothing is kept', async () => {
+  const context = await blockingChromium();
   const { page, problems } = await open(context);
   await start(page, 'bookstore');
   await typeLine(page, '1');

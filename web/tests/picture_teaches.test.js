@@ -8,13 +8,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
-const { chromium } = require('playwright-core');
 const { AxeBuilder } = require('@axe-core/playwright');
 const axe = require('axe-core');
-const { launch, close, address, screen, waitForScreen, waitInPage, screenReadersCaughtUp, typeLine, open, start, ended,
+const { launch, blockingChromium, close, address, screen, waitForScreen, waitInPage, screenReadersCaughtUp, typeLine, open, start, ended,
   scratchFile, crowding } = require('./page_driver');
 
 let browser;
@@ -355,25 +351,10 @@ test('every rule of the accessibility checker, experimental ones too: nothing se
   await context.close();
 });
 
-// A Chromium of its own whose profile blocks all site data, as a person sets it.
-async function blockingChromium() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'blocking-'));
-  fs.mkdirSync(path.join(profile, 'Default'));
-  fs.writeFileSync(path.join(profile, 'Default', 'Preferences'),
-    JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
-  return chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-    viewport: { width: 1400, height: 900 },
-  });
-}
-
 test('where the browser blocks site data, both programs play and the page says nothing is kept', async () => {
   const context = await blockingChromium();
   try {
-    const page = await context.newPage();
-    await page.goto(address());
+    const { page } = await open(context);
     assert.strictEqual(await page.evaluate(() => navigator.locks.query().then(() => 'locks', (e) => e.name)), 'SecurityError',
       'the setting took');
     await start(page, 'bookstore');
