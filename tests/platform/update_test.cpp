@@ -1,6 +1,6 @@
-// An update of a list, run through steps kept in memory: at each boundary
-// between two of its steps another program acts, or a step fails, and what
-// holds after is checked for every case alike.
+// An update of a list, and a login's read of it, run through steps kept in
+// memory: at each boundary between two of their steps another program acts,
+// or a step fails, and what holds after is checked for every case alike.
 #include <gtest/gtest.h>
 
 #include <map>
