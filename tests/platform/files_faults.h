@@ -111,7 +111,8 @@ Outcome saveInProcess(const fs::path& folder, const std::string& name, const std
 // The save made as how says, run as the saver while another program acts in
 // the middle of it: the save's first sync, and its first
 // removal of a name, are delayed, and meanwhile runs once something new has
-// appeared in folder. Nothing where the platform cannot delay a save.
+// appeared in folder. Nothing where the platform cannot delay a save; a
+// platform that can but lacks the means (strace) fails the row.
 std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::string& name, const std::string& text,
                                             SaveBy how, std::optional<std::size_t> sizeLimit,
                                             const std::function<void()>& meanwhile);

@@ -288,8 +288,9 @@ bool makeUnlistable(const fs::path& folder) {
 namespace {
 
 // strace where the saver can run it: the PATH may lead through a folder of
-// root's own.
-std::optional<fs::path> strace() {
+// root's own. A row that acts in the middle of a save fails without it,
+// never skips.
+fs::path strace() {
     const char* path = std::getenv("PATH");
     std::string folders = path ? path : "/usr/bin:/bin";
     for (size_t start = 0, end; start <= folders.size(); start = end + 1) {
@@ -298,7 +299,7 @@ std::optional<fs::path> strace() {
         const fs::path found = fs::canonical(fs::path(folders.substr(start, end - start)) / "strace", error);
         if (!error) return found;
     }
-    return std::nullopt;
+    throw std::runtime_error("strace is needed to hold a save in the middle (see the packages in .ci/run)");
 }
 
 }  // namespace
@@ -311,14 +312,13 @@ namespace {
 std::optional<Outcome> traced(const fs::path& folder, const std::string& name, const std::string& text, SaveBy how,
                               std::optional<std::size_t> sizeLimit, const std::string& calls, const char* when,
                               const std::function<bool()>& there, const std::function<void()>& meanwhile) {
-    const std::optional<fs::path> tracer = strace();
-    if (!tracer) return std::nullopt;
+    const fs::path tracer = strace();
     const std::string trace = "trace=" + calls, inject = "inject=" + calls + ":delay_enter=1500000" + when;
     const std::string answer = inChild(
         folder,
         [&] {
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // LeakSanitizer cannot watch a traced program
-            execl(tracer->c_str(), "strace", "-f", "-qq", "-o", "/dev/null", "-e", trace.c_str(), "-e", inject.c_str(),
+            execl(tracer.c_str(), "strace", "-f", "-qq", "-o", "/dev/null", "-e", trace.c_str(), "-e", inject.c_str(),
                   SAVE_ONCE_EXE, name.c_str(), text.c_str(), saveWords[static_cast<int>(how)],
                   static_cast<char*>(nullptr));
             return std::string("\2could not run strace");
