@@ -316,25 +316,31 @@ Attempt renameOver(int folder, const std::string& temporary, const std::string& 
     return Status{};
 }
 
-// Where a rename would put the new file, as a folder and a name in it: base
-// in folder itself, or, for a link, the file it leads to, as long as that is
-// still the file that was opened.
-bool renameTarget(int folder, const std::string& path, const std::string& base, const struct stat& opened,
-                  Descriptor& targetFolder, std::string& target) {
+// Where a new file takes the place of the file there: a folder and a name
+// in it.
+struct Place {
+    Descriptor folder;
+    std::string name;
+};
+
+// Where a rename would put the new file: base in folder itself, or, for a
+// link, the file it leads to, as long as that is still the file that was
+// opened; nothing elsewhere.
+std::optional<Place> placeOf(int folder, const std::string& path, const std::string& base, const struct stat& opened) {
     struct stat seen;
-    if (fstatat(folder, base.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (fstatat(folder, base.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    Place place;
     if (S_ISLNK(seen.st_mode)) {
         char* resolved = realpath(path.c_str(), nullptr);
-        if (!resolved) return false;
+        if (!resolved) return std::nullopt;
         const std::string full = resolved;
         std::free(resolved);
-        targetFolder = openFolder(folderOf(full));
-        target = full.substr(folderOf(full).size());
+        place = {openFolder(folderOf(full)), full.substr(folderOf(full).size())};
     } else {
-        targetFolder = Descriptor(dup(folder));
-        target = base;
+        place = {Descriptor(dup(folder)), base};
     }
-    return targetFolder && names(targetFolder.get(), target, opened);
+    if (!place.folder || !names(place.folder.get(), place.name, opened)) return std::nullopt;
+    return place;
 }
 
 // Whether the name (links followed) still leads to the file fd holds: a
@@ -417,16 +423,16 @@ public:
     // lets no name be taken back would keep every temporary file.
     bool renamable(std::intptr_t file) override {
         struct stat old;
-        return replaceThroughRename && fstat(fd(file), &old) == 0 && old.st_nlink == 1 &&
-               renameTarget(folder_.get(), path_, base_, old, placeFolder_, place_) &&
-               !refusesRenames(placeFolder_.get());
+        if (!replaceThroughRename || fstat(fd(file), &old) != 0 || old.st_nlink != 1) return false;
+        place_ = placeOf(folder_.get(), path_, base_, old);
+        return place_ && !refusesRenames(place_->folder.get());
     }
 
     bool takesNewNames() override { return replaceThroughRename && !refusesRenames(folder_.get()); }
 
     Made createTemporary(bool replacing) override {
-        at_ = replacing ? placeFolder_.get() : folder_.get();
-        temporary_ = platform::createTemporary(at_, replacing ? place_ : base_, replacing ? 0600 : 0666);
+        at_ = replacing ? place_->folder.get() : folder_.get();
+        temporary_ = platform::createTemporary(at_, replacing ? place_->name : base_, replacing ? 0600 : 0666);
         if (temporary_.file) return {temporary_.file.release(), Status{}};
         const int error = temporary_.error;
         const bool refused = error == EACCES || error == EPERM || error == ENAMETOOLONG || error == EEXIST;
@@ -440,10 +446,10 @@ public:
     }
 
     Attempt takeName(std::intptr_t& old, bool held) override {
-        if (!held) return renameOver(at_, temporary_.name, place_);
+        if (!held) return renameOver(at_, temporary_.name, place_->name);
         struct stat heldFile;
         if (fstat(fd(old), &heldFile) != 0) return failure(errno);
-        return swapInFor(at_, temporary_.name, place_, heldFile);
+        return swapInFor(at_, temporary_.name, place_->name, heldFile);
     }
 
     Attempt nameNew() override { return nameNewFile(at_, temporary_, base_); }
@@ -461,8 +467,7 @@ public:
 private:
     std::string path_, base_;
     Descriptor folder_;
-    Descriptor placeFolder_;  // where a new file takes the place of the file there
-    std::string place_;
+    std::optional<Place> place_;  // where a new file takes the place of the file there
     Temporary temporary_;
     int at_ = -1;  // the temporary file's folder
 };
