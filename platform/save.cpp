@@ -38,13 +38,16 @@ private:
 // Written through file from its start: the space reserved, so that a full
 // disk fails before an old byte is touched, the bytes, the rest cut off,
 // synced. An I/O error, a kill or a power cut in the middle can leave a
-// mixed file.
+// mixed file. A failed sync leaves the new text under the name, unconfirmed.
 Status writeInPlace(SaveSteps& steps, std::intptr_t file, const std::string& bytes) {
-    return inTurn([&] { return during("预留空间", steps.reserve(file, bytes.size())); },
-                  [&] { return during("写入该文件", steps.rewind(file)); },
-                  [&] { return during("写入该文件", steps.write(file, bytes)); },
-                  [&] { return during("截断该文件", steps.cut(file, bytes.size())); },
-                  [&] { return during("同步该文件", steps.sync(file)); });
+    const Status written = inTurn([&] { return during("预留空间", steps.reserve(file, bytes.size())); },
+                                  [&] { return during("写入该文件", steps.rewind(file)); },
+                                  [&] { return during("写入该文件", steps.write(file, bytes)); },
+                                  [&] { return during("截断该文件", steps.cut(file, bytes.size())); });
+    if (!written) return written;
+    Status synced = during("同步该文件", steps.sync(file));
+    if (synced.kind == Status::Kind::failed) synced.kind = Status::Kind::unconfirmed;
+    return synced;
 }
 
 // The text written whole to a temporary file, synced, the file closed.
@@ -65,8 +68,10 @@ Status createInPlace(SaveSteps& steps, const std::string& bytes) {
     Open file(steps, made.file);
     const Status written = writeInPlace(steps, file.get(), bytes);
     if (!written) steps.removeCreated(file.get());
-    if (written && !steps.leadsTo(file.get())) return overtakenSave();
-    return written ? during("关闭该文件", file.close()) : written;
+    if (!written) return written;
+    if (!steps.leadsTo(file.get())) return overtakenSave();
+    const Status closed = during("关闭该文件", file.close());
+    return closed ? written : closed;
 }
 
 // A file that was not there: written whole under a temporary name, then
@@ -114,10 +119,10 @@ Status saveRegular(SaveSteps& steps, std::intptr_t& file, const std::string& byt
     if (Status refused = steps.writable(file); !refused) return during("打开该文件", refused);
     if (steps.renamable(file))
         if (const Attempt attempt = replaceThroughNew(steps, file, bytes, held)) return *attempt;
-    if (Status written = writeInPlace(steps, file, bytes); !written) return written;
+    const Status written = writeInPlace(steps, file, bytes);
     // Written into the file held; where the name now leads elsewhere, the
     // list there has not had this change.
-    return !held || steps.leadsTo(file) ? Status{} : overtakenSave();
+    return !written || !held || steps.leadsTo(file) ? written : overtakenSave();
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ namespace platform {
 // on device"); the caller's message names the file.
 struct Status {
     // unconfirmed: the name holds the new text, but the system could not
-    // confirm that it outlasts a power cut (the folder's sync failed).
+    // confirm that it outlasts a power cut (the folder's sync failed, or the
+    // file's where it was written in place).
     // missing: nothing under the name, or a link to nothing. exists:
     // createFile found something there. overtaken: the file a lock was on no
     // longer has the name; nothing of the save took its place. busy: another
@@ -53,8 +54,9 @@ struct Status {
 //   text, no temporary file, and every name another program made
 //   [KeepsTheOldTextOnAFullDisk, AFailedSaveNeverRemovesAFileAnotherMade,
 //   OfTheNewListIsAFailedSave; in memory at every step, UpdatingThroughSteps].
-//   A failed sync of the folder after the rename is unconfirmed, the new
-//   text in place [OfTheFolderAfterTheRenameIsAChangeDoneButUnconfirmed].
+//   A failed sync of the folder after the rename, or of a file written in
+//   place, is unconfirmed, the new text in place
+//   [OfTheFolderAfterTheRenameIsAChangeDoneButUnconfirmed, OfAListWrittenInPlaceIsAChangeDoneButUnconfirmed].
 // - The ending signals (Ctrl-C, Ctrl-Break, a closed console) wait for the
 //   save [EndsAfterTheSaveAndLeavesNoTemporaryFile]; on Windows all three
 //   take one handler, and under Wine the row can raise Ctrl-C alone.

@@ -44,6 +44,7 @@ struct Memory {
     bool readHalfDone = false;                    // another program kept what the update wrote in place
     std::set<int> madeByUpdate;                   // the files its saves made
     bool unpromised = false;                      // it made a list through a name another had just taken
+    bool mixed = false;                           // an in-place write failed after its first byte
     std::string saved;                            // the list as it held the update's save, when it did
     int savedAt = -1;                             // the step after which it did
 
@@ -493,8 +494,9 @@ public:
 
     // A cut that fails leaves the list mixed: not promised.
     Status cut(std::intptr_t, std::size_t) override {
-        if (steps_.step("Cut")) return failedAt("Cut");
-        return {};
+        if (!steps_.step("Cut")) return {};
+        memory_.mixed = true;
+        return failedAt("Cut");
     }
 
     Status sync(std::intptr_t) override {
@@ -587,6 +589,12 @@ TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
         EXPECT_NE(saved.find(mine), std::string::npos);
     } else {
         EXPECT_EQ(memory.writes, std::vector<std::string>{});
+        // Nor is the change in the list through a write in place, unless the
+        // write failed after its first byte, or another program kept what it
+        // wrote (neither promised).
+        if (!memory.mixed && !memory.readHalfDone) {
+            EXPECT_EQ(now.find(mine), std::string::npos);
+        }
         const Node* left = memory.leadsTo(list);
         EXPECT_FALSE(left && memory.madeByUpdate.count(left->file)) << "a file the update made is left as the list";
         EXPECT_TRUE(refused || !status.reason.empty());

@@ -408,13 +408,15 @@ TEST(BookstoreSafety, SaveInPlaceSyncsTheFile) {
 // A sync that fails in the middle of a save of ID.txt, and what the user is
 // told: the new list's own sync failing is a failed save that leaves the old
 // list; the folder's, after the rename, leaves the new list in place, so the
-// change is done, with a note that a power cut may yet undo it.
+// change is done, with a note that a power cut may yet undo it; so does the
+// list's own sync where it is written in place (a second hard link).
 struct SyncFault {
     const char* name;
     const char* when;  // which sync fails: the temporary file's, then the folder's
     std::string screen;
     int exitCode;
     const std::string& list;
+    bool hardLinked = false;  // ID.txt has a second name, copy.txt
 };
 
 void PrintTo(const SyncFault& c, std::ostream* os) { *os << c.name; }
@@ -426,13 +428,16 @@ TEST_P(FailedSync, IsToldAsItIs) {
     if (!testing_support::nativePrograms) GTEST_SKIP() << "strace follows native programs";
     Scratch scratch;
     scratch.write("ID.txt", sampleAccounts);
+    if (c.hardLinked) fs::create_hard_link(scratch.dir() / "ID.txt", scratch.dir() / "copy.txt");
     const auto result = tracedSave(scratch, std::string("fsync:error=EIO:when=") + c.when);
     const testing_support::Transcript expected = testing_support::transcript(c.screen);
     EXPECT_EQ(result.out, expected.out);
     EXPECT_EQ(result.err, expected.err);
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(scratch.read("ID.txt"), c.list);
-    EXPECT_EQ(scratch.files(), std::vector<std::string>{"ID.txt"});
+    const std::vector<std::string> names =
+        c.hardLinked ? std::vector<std::string>{"ID.txt", "copy.txt"} : std::vector<std::string>{"ID.txt"};
+    EXPECT_EQ(scratch.files(), names);
 }
 
 const SyncFault syncFaults[] = {
@@ -445,6 +450,11 @@ const SyncFault syncFaults[] = {
          onErr("注意：ID.txt已保存，但系统未能确认它在断电后仍在（同步所在文件夹：Input/output error）。\n") +
          "更改成功！当前ID为bob\n" + menu("bob"),
      0, changedFirst},
+    {"OfAListWrittenInPlaceIsAChangeDoneButUnconfirmed", "1",
+     banner() + sampleList + hyphens47 + welcome("a") + "输入目标ID：" +
+         onErr("注意：ID.txt已保存，但系统未能确认它在断电后仍在（同步该文件：Input/output error）。\n") +
+         "更改成功！当前ID为bob\n" + menu("bob"),
+     0, changedFirst, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(BookstoreSafety, FailedSync, ::testing::ValuesIn(syncFaults),
