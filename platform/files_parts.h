@@ -93,9 +93,11 @@ public:
     virtual bool renamable(std::intptr_t file) = 0;
     // Whether the folder lets a new name given be taken back.
     virtual bool takesNewNames() = 0;
-    // A file under a name of this save's own, beside the place (the name's
-    // own where the file was not there).
-    virtual Made createTemporary(bool replacing) = 0;
+    // A hidden file made exclusively beside the place (the name's own where
+    // the file was not there), named "." and the place's name (cut where the
+    // whole would pass the longest name a folder takes), "." and suffix:
+    // exists where a leftover has that name.
+    virtual Made createTemporary(const std::string& suffix, bool replacing) = 0;
     // The temporary file given everything of old that taking its place would
     // not keep; nothing where it cannot be.
     virtual Attempt keepEverything(std::intptr_t old, std::intptr_t made, bool held) = 0;

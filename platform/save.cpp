@@ -5,6 +5,7 @@
 // be made or named here, the file is written in place, its space reserved
 // first. Under the lock, only the file locked is replaced or written.
 #include <cstdint>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -34,6 +35,20 @@ private:
     SaveSteps& steps_;
     std::intptr_t file_;
 };
+
+// A temporary file of this save's own: under a random name, another tried
+// where a leftover of an earlier save has it.
+Made createTemporary(SaveSteps& steps, bool replacing) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::mt19937 random(std::random_device{}());
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string suffix(6, ' ');
+        for (char& letter : suffix) letter = letters[random() % (sizeof letters - 1)];
+        Made made = steps.createTemporary(suffix, replacing);
+        if (made.file != noHandle || !made.status || made.status->kind != Status::Kind::exists) return made;
+    }
+    return {noHandle, inPlaceInstead};  // as in a folder that takes no new file
+}
 
 // Written through file from its start: the space reserved, so that a full
 // disk fails before an old byte is touched, the bytes, the rest cut off,
@@ -78,7 +93,7 @@ Status createInPlace(SaveSteps& steps, const std::string& bytes) {
 // given the name where nothing has taken it meanwhile (else exists).
 Status saveNew(SaveSteps& steps, const std::string& bytes) {
     if (!steps.takesNewNames()) return createInPlace(steps, bytes);  // every temporary file would stay
-    const Made made = steps.createTemporary(false);
+    const Made made = createTemporary(steps, false);
     if (made.file == noHandle) return made.status ? during("新建临时文件", *made.status) : createInPlace(steps, bytes);
     Attempt named;
     {
@@ -95,7 +110,7 @@ Status saveNew(SaveSteps& steps, const std::string& bytes) {
 // in old's place; nothing where a new file would lose something here, or
 // cannot be made or named (old is then written in place).
 Attempt replaceThroughNew(SaveSteps& steps, std::intptr_t& old, const std::string& bytes, bool held) {
-    const Made made = steps.createTemporary(true);
+    const Made made = createTemporary(steps, true);
     if (made.file == noHandle) return during("新建临时文件", made.status);
     Attempt attempt;
     {

@@ -28,7 +28,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,13 +230,10 @@ bool copyAttributes(int from, int to) {
     return true;
 }
 
-// A file this save made under a name of its own: none where it could not be
-// made (error telling why).
+// A file this save made under a name of its own.
 struct Temporary {
-    Descriptor file;
     std::string name;
     struct stat made {};
-    int error = 0;
 };
 
 // The new file gets everything of the old one: owner and group first, since
@@ -249,32 +245,6 @@ Attempt copyOwnerModeAndAttributes(const struct stat& made, int fd, int oldFd, c
     if (fchmod(fd, old.st_mode & 07777) != 0) return failure(errno);
     if (!copyAttributes(oldFd, fd)) return inPlaceInstead;
     return Status{};
-}
-
-// A hidden name beside base that nothing has yet, made exclusively with mode
-// (less the umask, with the folder's default ACL): "." and base, cut where
-// the whole would pass the longest name a folder takes, then six random
-// letters.
-Temporary createTemporary(int folder, const std::string& base, mode_t mode) {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr size_t suffix = 7;  // ".XXXXXX"
-    std::random_device seed;
-    std::mt19937 random(seed());
-    Temporary temporary;
-    for (int tries = 0; tries < 100; ++tries) {
-        temporary.name = "." + base.substr(0, NAME_MAX - 1 - suffix) + ".";
-        for (size_t i = 1; i < suffix; ++i) temporary.name += letters[random() % (sizeof letters - 1)];
-        temporary.file = Descriptor(
-            openat(folder, temporary.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
-        if (temporary.file && fstat(temporary.file.get(), &temporary.made) == 0) return temporary;
-        temporary.error = errno;
-        if (temporary.file) {
-            unlinkat(folder, temporary.name.c_str(), 0);  // made this moment, and unknown to anyone else
-            temporary.file = Descriptor();
-        }
-        if (temporary.error != EEXIST) return temporary;
-    }
-    return temporary;
 }
 
 // A temporary file of this save's, no longer wanted: removed only while the
@@ -430,12 +400,20 @@ public:
 
     bool takesNewNames() override { return replaceThroughRename && !refusesRenames(folder_.get()); }
 
-    Made createTemporary(bool replacing) override {
+    // Hidden by its leading dot; made with mode (less the umask, with the
+    // folder's default ACL): 0600 for a file that takes another's place, so
+    // that nobody reads it before it has the old file's mode.
+    Made createTemporary(const std::string& suffix, bool replacing) override {
         at_ = replacing ? place_->folder.get() : folder_.get();
-        temporary_ = platform::createTemporary(at_, replacing ? place_->name : base_, replacing ? 0600 : 0666);
-        if (temporary_.file) return {temporary_.file.release(), Status{}};
-        const int error = temporary_.error;
-        const bool refused = error == EACCES || error == EPERM || error == ENAMETOOLONG || error == EEXIST;
+        const std::string& base = replacing ? place_->name : base_;
+        temporary_.name = "." + base.substr(0, NAME_MAX - 2 - suffix.size()) + "." + suffix;
+        Descriptor made(openat(at_, temporary_.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                               replacing ? 0600 : 0666));
+        if (made && fstat(made.get(), &temporary_.made) == 0) return {made.release(), Status{}};
+        const int error = errno;
+        if (made) unlinkat(at_, temporary_.name.c_str(), 0);  // made this moment, and unknown to anyone else
+        if (error == EEXIST) return {noHandle, taken()};
+        const bool refused = error == EACCES || error == EPERM || error == ENAMETOOLONG;
         return {noHandle, refused ? inPlaceInstead : Attempt(failure(error))};
     }
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cwchar>
 #include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,36 +129,6 @@ OpenedHere openForWriting(const std::wstring& target) {
         return errorUnless(static_cast<bool>(opened.file));
     });
     return opened;
-}
-
-// A hidden file beside the target, under a random name no leftover can take:
-// a name that is there already is never opened, only another one tried. It
-// is opened as the lock opens a list, so that it can become one, and may be
-// given a DACL. The target's part is cut where the whole would pass the
-// longest name a folder takes.
-struct Temporary {
-    Handle file;  // none where none could be made: error says why
-    std::wstring name;
-    DWORD error = ERROR_SUCCESS;
-};
-
-Temporary createTemporary(const std::wstring& target) {
-    constexpr size_t longestName = 255, suffix = 13;  // ".NNNNNNNN.tmp"
-    const size_t name = target.find_last_of(L"\\/") + 1;
-    const std::wstring stem = target.substr(0, name + std::min(target.size() - name, longestName - suffix));
-    std::random_device seed;
-    std::mt19937 random(seed() ^ GetCurrentProcessId() ^ GetTickCount());
-    Temporary temporary;
-    for (int tries = 0; tries < 100; ++tries) {
-        wchar_t number[9];
-        swprintf(number, 9, L"%08u", static_cast<unsigned>(random() % 100000000u));
-        temporary.name = stem + L"." + number + L".tmp";
-        temporary.file = Handle(CreateFileW(temporary.name.c_str(), GENERIC_WRITE | WRITE_DAC, shareAll, nullptr,
-                                            CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
-        temporary.error = errorUnless(static_cast<bool>(temporary.file));
-        if (temporary.error != ERROR_FILE_EXISTS) break;
-    }
-    return temporary;
 }
 
 // A temporary file that cannot be made here (a folder that refuses new
@@ -395,11 +364,19 @@ public:
 
     bool takesNewNames() override { return true; }
 
-    Made createTemporary(bool) override {
-        Temporary temporary = platform::createTemporary(target_);
-        temporary_ = temporary.name;
-        if (!temporary.file) return {noHandle, inPlaceOr(temporary.error)};
-        return {heldAs(temporary.file.release()), Status{}};
+    // Hidden by its attribute, and by a leading dot as on POSIX. It is
+    // opened as the lock opens a list, so that it can become one, and may be
+    // given a DACL.
+    Made createTemporary(const std::string& suffix, bool) override {
+        constexpr std::size_t longestName = 255;
+        const std::size_t name = target_.find_last_of(L"\\/") + 1;
+        temporary_ = target_.substr(0, name) + L"." + target_.substr(name, longestName - 2 - suffix.size()) + L"." +
+                     wideFromGbk(suffix);
+        const HANDLE file = CreateFileW(temporary_.c_str(), GENERIC_WRITE | WRITE_DAC, shareAll, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return {heldAs(file), Status{}};
+        const DWORD error = GetLastError();
+        return {noHandle, nameTaken(error) ? taken() : inPlaceOr(error)};
     }
 
     // ReplaceFileW keeps the old file's DACL, owner, attributes and alternate

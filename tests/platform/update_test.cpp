@@ -22,7 +22,7 @@ using platform::Opened;
 using platform::Status;
 
 const std::string list = "ID.txt", mine = "mine\n", theirs = "theirs\n";
-const std::string temporaryName = ".ID.txt.tmp";  // a save's own
+const std::string temporaryStart = "." + list + ".";  // a save's own temporary file's name
 
 // What a name holds: a file (by its number), a link to another name, a FIFO
 // or a folder.
@@ -423,10 +423,17 @@ public:
     bool renamable(std::intptr_t) override { return true; }
     bool takesNewNames() override { return true; }
 
-    platform::Made createTemporary(bool) override {
+    // The first name a save tries is a leftover's, as an earlier save's may
+    // be: another is tried.
+    platform::Made createTemporary(const std::string& suffix, bool) override {
         if (memory_.inPlace) return {noHandle, platform::inPlaceInstead};
+        if (!triedALeftover_) {
+            triedALeftover_ = true;
+            return {noHandle, Status{Status::Kind::exists, "已有"}};
+        }
         if (steps_.step("MakeTemporary")) return {noHandle, failedAt("MakeTemporary")};
-        temporary_ = made(temporaryName);
+        temporaryName_ = temporaryStart + suffix;
+        temporary_ = made(temporaryName_);
         steps_.opens(temporary_);
         return {temporary_, Status{}};
     }
@@ -462,7 +469,7 @@ public:
     }
 
     void removeTemporary() override {
-        const auto at = memory_.names.find(temporaryName);
+        const auto at = memory_.names.find(temporaryName_);
         if (at != memory_.names.end() && at->second.file == temporary_) memory_.names.erase(at);
     }
 
@@ -523,8 +530,8 @@ private:
     }
 
     void moveTemporaryTo(const std::string& name) {
-        memory_.names[name] = memory_.names[temporaryName];
-        memory_.names.erase(temporaryName);
+        memory_.names[name] = memory_.names[temporaryName_];
+        memory_.names.erase(temporaryName_);
         memory_.writes.push_back("saved as " + name);
         memory_.shows(steps_.steps());
     }
@@ -533,6 +540,8 @@ private:
     Memory& memory_;
     std::set<int> ours_;  // the files this save made
     int temporary_ = 0;
+    std::string temporaryName_;
+    bool triedALeftover_ = false;
 };
 
 Status Steps::create(const std::string&, const std::string& bytes) {
@@ -617,7 +626,7 @@ TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
     EXPECT_EQ(waitsSaid, steps.waits());
     EXPECT_LT(steps.steps(), 80);
     EXPECT_EQ(steps.stillOpen(), 0U);
-    EXPECT_EQ(memory.names.count(temporaryName), 0U);
+    for (const auto& [name, node] : memory.names) EXPECT_NE(name.rfind(temporaryStart, 0), 0U) << name;
     // A step that fails makes a failure that says what the step was doing, and
     // its reason.
     if (!c.act && status.kind == Status::Kind::failed) {
