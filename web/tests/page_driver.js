@@ -108,10 +108,14 @@ async function screenReadersCaughtUp(page) {
   }, null, 'the screen readers\' copy of the screen');
 }
 
-// Chinese arrives as an input method composes it: the composition, then its text.
+// Chinese arrives as an input method composes it: the composition, taken
+// in by the page before the person picks it (the terminal notes where it
+// ends in a task of its own, and a pick that outruns that gives no text),
+// then its text.
 async function compose(page, text) {
   const client = await page.context().newCDPSession(page);
   await client.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+  await page.evaluate(() => new Promise((resolve) => { setTimeout(resolve, 0); }));
   await client.send('Input.insertText', { text });
   await client.detach();
 }
