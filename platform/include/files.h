@@ -115,6 +115,10 @@ public:
     // [SavesOnlyTheListItLocked]. A file replaced through a new one has the
     // lock's wait carry over to the new file [SavesThroughANewFileWhileHeld,
     // KilledSaveUnderTheLockLeavesTheOldListOrTheNew].
+    // Not promised: where the file system cannot swap two names, and on
+    // Windows, the name is checked just before the new file takes it, so a
+    // file that a program taking no lock puts there in that moment is
+    // replaced.
     Status replace(const std::string& bytes);
 
 private:
