@@ -224,9 +224,11 @@ std::optional<Failure> mergeWith(const AccountSlots& now, AccountSlots& merged) 
     return std::nullopt;
 }
 
+// A wait for another program: its lock on the list, or a FIFO that no
+// program reads yet.
 void sayWaiting() {
     platform::endPromptLine();
-    std::cerr << "账户列表ID.txt正由另一程序保存，正在等待其完成。" << std::endl;
+    std::cerr << "账户列表ID.txt正被另一程序占用，正在等待。" << std::endl;
 }
 
 // One save of the account list: the bytes to save, given ID.txt as it is

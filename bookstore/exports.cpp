@@ -3,9 +3,14 @@
 #include <iostream>
 
 #include "files.h"
+#include "terminal.h"
 
 bool saveExport(const char* fileName, const std::string& text) {
-    const platform::Status saved = platform::replaceFile(fileName, platform::textFile(text));
+    const auto waiting = [fileName] {
+        platform::endPromptLine();
+        std::cerr << "正在等待另一程序读取'" << fileName << "'。" << std::endl;
+    };
+    const platform::Status saved = platform::replaceFile(fileName, platform::textFile(text), waiting);
     sayIfUnconfirmed(fileName, saved);
     if (saved) return true;
     std::cerr << "无法写入文件'" << fileName << "'（" << saved.reason << "），导出失败。" << std::endl;

@@ -7,7 +7,8 @@
 
 // Replaces the file with text, as platform::replaceFile saves (files.h says
 // what a save keeps and when it fails). False when it could not, which is
-// reported on the error stream with the system's reason.
+// reported on the error stream with the system's reason. A wait for a
+// FIFO's reader is said there too.
 bool saveExport(const char* fileName, const std::string& text);
 
 // Says on the error stream where a save put the new text in place but the

@@ -20,10 +20,11 @@ constexpr int updatesStartedAgain = 10;
 
 // A file that was missing, made only where nothing is there; a link to
 // nothing is made through, as the shell's "> name" would.
-Status makeNew(UpdateSteps& steps, const std::string& name, const std::string& bytes) {
+Status makeNew(UpdateSteps& steps, const std::string& name, const std::string& bytes,
+               const std::function<void()>& whileWaiting) {
     const Status made = steps.create(name, bytes);
     if (made.kind == Status::Kind::exists && steps.look(name).kind == Status::Kind::missing)
-        return steps.replace(name, bytes);
+        return steps.replace(name, bytes, whileWaiting);
     return made;
 }
 
@@ -44,7 +45,10 @@ public:
     }
     FileRead read(const std::string& name, std::size_t limit) override { return readFile(name, limit); }
     Status create(const std::string& name, const std::string& bytes) override { return createFile(name, bytes); }
-    Status replace(const std::string& name, const std::string& bytes) override { return replaceFile(name, bytes); }
+    Status replace(const std::string& name, const std::string& bytes,
+                   const std::function<void()>& whileWaiting) override {
+        return replaceFile(name, bytes, whileWaiting);
+    }
     Status look(const std::string& name) override { return fileState(name); }
 };
 
@@ -141,7 +145,8 @@ Opened takeLock(LockSteps& steps, const std::string& name, Patience& patience,
             {Status::Kind::busy, "另一程序占用" + name + "已超过" + std::to_string(lockPatienceSeconds) + "秒"}};
 }
 
-FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting) : name_(name) {
+FileLock::FileLock(const std::string& name, const std::function<void()>& whileWaiting)
+    : name_(name), whileWaiting_(whileWaiting) {
     LockPatience patience;
     Opened taken = takeLock(platformLockSteps(), name, patience, whileWaiting);
     handle_ = taken.file;
@@ -161,8 +166,8 @@ Status updateFile(UpdateSteps& steps, const std::string& name, std::size_t limit
         if (now.status && lock->status().kind == Status::Kind::missing) continue;  // its lock first
         const std::optional<std::string> bytes = change(now);
         if (!bytes) return {};
-        const Status saved =
-            now.status.kind == Status::Kind::missing ? makeNew(steps, name, *bytes) : lock->replace(*bytes);
+        const Status saved = now.status.kind == Status::Kind::missing ? makeNew(steps, name, *bytes, whileWaiting)
+                                                                      : lock->replace(*bytes);
         if (saved.kind != Status::Kind::exists && saved.kind != Status::Kind::overtaken) return saved;
     }
     return {Status::Kind::failed, "另一程序反复更改" + name};

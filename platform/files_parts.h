@@ -76,8 +76,9 @@ public:
     virtual Status look() = 0;
     virtual std::string takenReason() = 0;  // why a name another program took is refused
     // The file the name leads to, opened for writing as the shell's
-    // "> name" opens it, but without emptying it.
-    virtual Opened openExisting() = 0;
+    // "> name" opens it, but without emptying it; without wait, busy where
+    // it is a FIFO that no program reads yet.
+    virtual Opened openExisting(bool wait) = 0;
     // The file made where nothing was (else exists), with nothing beside it.
     virtual Opened createExclusive() = 0;
     // The file made by createExclusive removed, while the name still holds it.
@@ -124,7 +125,7 @@ std::unique_ptr<SaveSteps> platformSaveSteps(const std::string& name);
 
 // The save through steps: replaceFile, createFile (exclusive) and, with
 // held the lock's handle, FileLock::replace.
-Status save(SaveSteps& steps, const std::string& bytes, bool exclusive);
+Status save(SaveSteps& steps, const std::string& bytes, bool exclusive, const std::function<void()>& whileWaiting);
 Status saveHeld(SaveSteps& steps, std::intptr_t& held, const std::string& bytes);
 
 // The steps of one try at the lock on a file (see FileLock), each
@@ -201,7 +202,8 @@ public:
     virtual std::unique_ptr<HeldLock> lock(const std::string& name, const std::function<void()>& whileWaiting) = 0;
     virtual FileRead read(const std::string& name, std::size_t limit) = 0;
     virtual Status create(const std::string& name, const std::string& bytes) = 0;
-    virtual Status replace(const std::string& name, const std::string& bytes) = 0;
+    virtual Status replace(const std::string& name, const std::string& bytes,
+                           const std::function<void()>& whileWaiting) = 0;
     virtual Status look(const std::string& name) = 0;
 };
 

@@ -5,6 +5,7 @@
 // be made or named here, the file is written in place, its space reserved
 // first. Under the lock, only the file locked is replaced or written.
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -142,7 +143,7 @@ Status saveRegular(SaveSteps& steps, std::intptr_t& file, const std::string& byt
 
 }  // namespace
 
-Status save(SaveSteps& steps, const std::string& bytes, bool exclusive) {
+Status save(SaveSteps& steps, const std::string& bytes, bool exclusive, const std::function<void()>& whileWaiting) {
     const Status look = steps.look();
     const bool there = look.kind != Status::Kind::missing;
     if (!look && there) return during("查找该文件", look);
@@ -157,7 +158,11 @@ Status save(SaveSteps& steps, const std::string& bytes, bool exclusive) {
     } else if (exclusive) {
         return {Status::Kind::exists, steps.takenReason()};
     }
-    const Opened opened = steps.openExisting();
+    Opened opened = steps.openExisting(false);
+    if (opened.status.kind == Status::Kind::busy) {  // a FIFO that no program reads yet
+        whileWaiting();
+        opened = steps.openExisting(true);
+    }
     if (opened.file == noHandle) return during("打开该文件", opened.status);
     Open file(steps, opened.file);
     if (!steps.regular(file.get()))  // a FIFO, a device: as any writer's
@@ -172,18 +177,18 @@ Status saveHeld(SaveSteps& steps, std::intptr_t& held, const std::string& bytes)
     return saveRegular(steps, held, bytes, true);
 }
 
-Status replaceFile(const std::string& name, const std::string& bytes) {
-    return save(*platformSaveSteps(name), bytes, false);
+Status replaceFile(const std::string& name, const std::string& bytes, const std::function<void()>& whileWaiting) {
+    return save(*platformSaveSteps(name), bytes, false, whileWaiting);
 }
 
 Status createFile(const std::string& name, const std::string& bytes) {
-    return save(*platformSaveSteps(name), bytes, true);
+    return save(*platformSaveSteps(name), bytes, true, [] {});
 }
 
 // A file replaced through a new one has the lock carry over to the new file
 // where the platform needs it (Windows); a lock lost on the way is busy.
 Status FileLock::replace(const std::string& bytes) {
-    if (handle_ == noHandle) return replaceFile(name_, bytes);
+    if (handle_ == noHandle) return replaceFile(name_, bytes, whileWaiting_);
     const Status saved = saveHeld(*platformSaveSteps(name_), handle_, bytes);
     if (handle_ == noHandle) status_ = {Status::Kind::busy, ""};
     return saved;

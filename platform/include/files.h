@@ -60,11 +60,15 @@ struct Status {
 // - The ending signals (Ctrl-C, Ctrl-Break, a closed console) wait for the
 //   save [EndsAfterTheSaveAndLeavesNoTemporaryFile]; on Windows all three
 //   take one handler, and under Wine the row can raise Ctrl-C alone.
+// - A FIFO that no program reads yet is waited for, as by the shell, the
+//   wait said once through whileWaiting [FifoWithoutAReaderGivesWayToCtrlC].
 // Not promised: a kill, an I/O error or a power cut in the middle of an
 // in-place write can leave a mixed file; a kill between the sync and the
 // rename can leave the temporary file; a FIFO or a device gets the bytes as
-// any writer's would; on the web every file is written in place.
-Status replaceFile(const std::string& name, const std::string& bytes);
+// any writer's would, and its reader may hold the write; on the web every
+// file is written in place.
+Status replaceFile(
+    const std::string& name, const std::string& bytes, const std::function<void()>& whileWaiting = [] {});
 
 // The same, only where nothing is there (else exists)
 // [ANewFileNeverTakesTheNameOfOneThatArrived]. A file made in place (where
@@ -109,7 +113,8 @@ public:
     // Whether a save may go on: all but busy and failed.
     bool allowsSave() const { return lockAllowsSave(status_); }
 
-    // Saves bytes as replaceFile does, over the file locked alone: where the
+    // Saves bytes as replaceFile does (a FIFO's wait said through the lock's
+    // whileWaiting), over the file locked alone: where the
     // name now leads to another file, or none, nothing is saved there
     // (overtaken), and the caller starts again on what is there
     // [SavesOnlyTheListItLocked]. A file replaced through a new one has the
@@ -123,6 +128,7 @@ public:
 
 private:
     std::string name_;
+    std::function<void()> whileWaiting_;
     std::intptr_t handle_;
     Status status_;
 };
@@ -152,7 +158,8 @@ FileRead readFile(const std::string& name, std::size_t limit);
 // place meanwhile, the update starts again on that file, change included
 // [AnUpdateStartsAgainOnTheListThatTookItsPlace]. A missing file is made
 // only where nothing is there; a link to nothing is made through
-// [UpdatingAFile]. Failed, saying why, where the lock is not had within its
+// [UpdatingAFile]. A wait for another program (its lock, or a FIFO that no
+// program reads yet) is said through whileWaiting. Failed, saying why, where the lock is not had within its
 // patience, the save fails, or others keep changing the file. Another
 // program acting before each step (the lock's tries among them), and each
 // step failing, are shown with steps kept in memory [UpdatingThroughSteps].

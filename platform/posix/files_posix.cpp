@@ -363,9 +363,25 @@ public:
 
     // O_CREAT lets the kernel apply its protections for sticky folders, and a
     // file made through a link to nothing gets the mode and ACL the shell's
-    // would. A FIFO's open may wait for a reader, with the ending signals free.
-    Opened openExisting() override {
-        return opened(openat(folder_.get(), base_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    // would. Without wait, a FIFO without a reader is not opened (the kernel
+    // says ENXIO); the file opened is written as any writer's would be. A
+    // FIFO's open that waits for a reader has the ending signals free.
+    Opened openExisting(bool wait) override {
+        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (wait ? 0 : O_NONBLOCK);
+        const int file = openat(folder_.get(), base_.c_str(), flags, 0666);
+        if (file < 0) {
+            struct stat kind;
+            const int error = errno;
+            const bool fifo =
+                error == ENXIO && fstatat(folder_.get(), base_.c_str(), &kind, 0) == 0 && S_ISFIFO(kind.st_mode);
+            return {noHandle, fifo ? Status{Status::Kind::busy, ""} : failure(error)};
+        }
+        if (!wait && fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK) != 0) {
+            const int error = errno;
+            ::close(file);
+            return {noHandle, failure(error)};
+        }
+        return {file, {}};
     }
 
     Opened createExclusive() override {

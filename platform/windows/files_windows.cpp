@@ -321,8 +321,8 @@ public:
 
     std::string takenReason() override { return systemReason(ERROR_FILE_EXISTS); }
 
-    // Refused for a folder, as the open-for-output is.
-    Opened openExisting() override {
+    // Refused for a folder, as the open-for-output is. No FIFO to wait for.
+    Opened openExisting(bool) override {
         const DWORD attributes = GetFileAttributesW(target_.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return {noHandle, failure(GetLastError())};
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {noHandle, failure(ERROR_ACCESS_DENIED)};

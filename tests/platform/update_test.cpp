@@ -129,7 +129,8 @@ class Steps;
 
 class Lock : public platform::HeldLock {
 public:
-    Lock(Steps& steps, Opened taken) : steps_(steps), taken_(std::move(taken)) {}
+    Lock(Steps& steps, Opened taken, std::function<void()> whileWaiting)
+        : steps_(steps), taken_(std::move(taken)), whileWaiting_(std::move(whileWaiting)) {}
     ~Lock() override;
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
@@ -139,6 +140,7 @@ public:
 private:
     Steps& steps_;
     Opened taken_;
+    std::function<void()> whileWaiting_;
 };
 
 // Three pauses stand for the lock's ten seconds; tries without a pause are
@@ -164,7 +166,7 @@ public:
         if (patience.pauses > 0) ++waits_;
         if (taken.status.kind == Status::Kind::busy && patience.left())
             memory_.wrongs.push_back("gave up on the lock before its patience ran out");
-        return std::make_unique<Lock>(*this, std::move(taken));
+        return std::make_unique<Lock>(*this, std::move(taken), whileWaiting);
     }
 
     Opened open(const std::string& name) override {
@@ -215,7 +217,8 @@ public:
 
     // A save goes through the platforms' own policy, over steps in memory.
     Status create(const std::string& name, const std::string& bytes) override;
-    Status replace(const std::string& name, const std::string& bytes) override;
+    Status replace(const std::string& name, const std::string& bytes,
+                   const std::function<void()>& whileWaiting) override;
     Status replaceLocked(std::intptr_t& file, const std::string& bytes);
 
     // Another bookstore's save that waited for the update's lock, or came
@@ -244,7 +247,8 @@ public:
     int held() const { return held_; }
     int readFrom() const { return read_; }
     const std::vector<std::string>& stepsTaken() const { return taken_; }
-    int waits() const { return waits_; }  // locks that waited
+    int waits() const { return waits_; }  // locks that waited, and saves that waited for a FIFO's reader
+    void waitsForAReader() { ++waits_; }
     std::size_t stillOpen() const { return opened_.size(); }
     int steps() const { return count_; }
 
@@ -310,7 +314,7 @@ Lock::~Lock() {
 
 Status Lock::replace(const std::string& bytes) {
     if (taken_.file != noHandle) return steps_.replaceLocked(taken_.file, bytes);
-    return steps_.replace(list, bytes);
+    return steps_.replace(list, bytes, whileWaiting_);
 }
 
 // A read's steps on the files in memory, each a step of the update's: a
@@ -388,13 +392,18 @@ public:
 
     std::string takenReason() override { return "已有"; }
 
-    // As "> name": through a link, and made where nothing is there.
-    Opened openExisting() override {
+    // As "> name": through a link, and made where nothing is there. A FIFO
+    // has no reader until the save waits for one.
+    Opened openExisting(bool wait) override {
         if (steps_.step("OpenToSave")) return {noHandle, failedAt("OpenToSave")};
         const std::string target = memory_.followed(list);
         const auto at = memory_.names.find(target);
         if (at == memory_.names.end()) return opened(made(target));
         if (at->second.kind == Node::Kind::folder) return {noHandle, failedAt("OpenAFolder")};
+        if (at->second.kind == Node::Kind::fifo && !wait) {
+            steps_.waitsForAReader();
+            return {noHandle, {Status::Kind::busy, ""}};
+        }
         return opened(at->second.file);
     }
 
@@ -546,12 +555,12 @@ private:
 
 Status Steps::create(const std::string&, const std::string& bytes) {
     SaveInMemory steps(*this, memory_);
-    return platform::save(steps, bytes, true);
+    return platform::save(steps, bytes, true, [] {});
 }
 
-Status Steps::replace(const std::string&, const std::string& bytes) {
+Status Steps::replace(const std::string&, const std::string& bytes, const std::function<void()>& whileWaiting) {
     SaveInMemory steps(*this, memory_);
-    return platform::save(steps, bytes, false);
+    return platform::save(steps, bytes, false, whileWaiting);
 }
 
 Status Steps::replaceLocked(std::intptr_t& file, const std::string& bytes) {

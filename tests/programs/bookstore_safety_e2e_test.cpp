@@ -221,10 +221,11 @@ const SafetyCase carefulSaves[] = {
      0,
      {{"书籍.txt", "old\n"}, {"期刊.txt", periodicalFile(seedPeriodicals)}},
      unprivileged()},
+    // It waits for a reader as the shell's "> 书籍.txt" would, and says so.
     {"FifoWithoutAReaderGivesWayToCtrlC",
      [](const Scratch& scratch) { ASSERT_EQ(mkfifo((scratch.dir() / "书籍.txt").c_str(), 0644), 0); },
      "10\n0\n",
-     banner() + missing + welcome(admin),
+     banner() + missing + welcome(admin) + onErr("正在等待另一程序读取'书籍.txt'。\n"),
      -SIGINT,
      {{"书籍.txt", ""}},
      interruptedAfter(std::chrono::milliseconds(300)),
