@@ -113,10 +113,10 @@ public:
     // Whether a save may go on: all but busy and failed.
     bool allowsSave() const { return lockAllowsSave(status_); }
 
-    // Saves bytes as replaceFile does (a FIFO's wait said through the lock's
-    // whileWaiting), over the file locked alone: where the
-    // name now leads to another file, or none, nothing is saved there
-    // (overtaken), and the caller starts again on what is there
+    // Saves bytes as replaceFile does (a FIFO's wait said through the
+    // lock's whileWaiting), over the file locked alone: where the name now
+    // leads to another file, or none, nothing is saved there (overtaken),
+    // and the caller starts again on what is there
     // [SavesOnlyTheListItLocked]. A file replaced through a new one has the
     // lock's wait carry over to the new file [SavesThroughANewFileWhileHeld,
     // KilledSaveUnderTheLockLeavesTheOldListOrTheNew].
@@ -159,8 +159,9 @@ FileRead readFile(const std::string& name, std::size_t limit);
 // [AnUpdateStartsAgainOnTheListThatTookItsPlace]. A missing file is made
 // only where nothing is there; a link to nothing is made through
 // [UpdatingAFile]. A wait for another program (its lock, or a FIFO that no
-// program reads yet) is said through whileWaiting. Failed, saying why, where the lock is not had within its
-// patience, the save fails, or others keep changing the file. Another
+// program reads yet) is said through whileWaiting. Failed, saying why, where
+// the lock is not had within its patience, the save fails, or others keep
+// changing the file. Another
 // program acting before each step (the lock's tries among them), and each
 // step failing, are shown with steps kept in memory [UpdatingThroughSteps].
 // Not promised: a list another program puts where a link to nothing led,
