@@ -89,7 +89,8 @@ Status createFile(const std::string& name, const std::string& bytes);
 //   one [IsTakenAgainOnAListReplacedWhileTakingIt,
 //   ALockTakenDuringAMoveUnderTheLockWaitsForIt; in memory at every step of
 //   its tries, UpdatingThroughSteps].
-// - Only whoever may write the file takes it (failed, why).
+// - Only whoever may write the file takes it (failed, why)
+//   [ReadOnlyAccountListIsRefused].
 // - Nothing there, or a FIFO, is not waited for (missing, nothingToLock)
 //   [FindsTheListMissing, FindsNothingToLockInAFifo].
 // Not promised: a FIFO or a device takes no lock; on the web one program
