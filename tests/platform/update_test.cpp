@@ -247,8 +247,7 @@ public:
     int held() const { return held_; }
     int readFrom() const { return read_; }
     const std::vector<std::string>& stepsTaken() const { return taken_; }
-    int waits() const { return waits_; }  // locks that waited, and saves that waited for a FIFO's reader
-    void waitsForAReader() { ++waits_; }
+    int waits() const { return waits_; }  // locks that waited
     std::size_t stillOpen() const { return opened_.size(); }
     int steps() const { return count_; }
 
@@ -392,18 +391,14 @@ public:
 
     std::string takenReason() override { return "已有"; }
 
-    // As "> name": through a link, and made where nothing is there. A FIFO
-    // has no reader until the save waits for one.
-    Opened openExisting(bool wait) override {
+    // As "> name": through a link, and made where nothing is there. (A FIFO
+    // never gets here: its read stalls, so nothing is saved over it.)
+    Opened openExisting(bool) override {
         if (steps_.step("OpenToSave")) return {noHandle, failedAt("OpenToSave")};
         const std::string target = memory_.followed(list);
         const auto at = memory_.names.find(target);
         if (at == memory_.names.end()) return opened(made(target));
         if (at->second.kind == Node::Kind::folder) return {noHandle, failedAt("OpenAFolder")};
-        if (at->second.kind == Node::Kind::fifo && !wait) {
-            steps_.waitsForAReader();
-            return {noHandle, {Status::Kind::busy, ""}};
-        }
         return opened(at->second.file);
     }
 
