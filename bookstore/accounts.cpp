@@ -42,6 +42,9 @@ std::optional<AccountFile> readFrom(std::string_view bytes) {
     AccountFile list;
     list.encoding = platform::encodingOf(bytes);
     const bool whole = bytes.size() <= listReadLimit;
+    // Of a list cut short, how its last line ends is not known: as a new list's.
+    list.ends = platform::lineEndsOf(bytes.substr(0, listReadLimit), list.encoding);
+    list.ends.afterLast = list.ends.afterLast || !whole;
     const std::string text =
         whole ? std::string(bytes)
               : std::string(bytes.substr(0, listReadLimit)) + platform::encodedAs("x", list.encoding);
@@ -89,15 +92,16 @@ void listAccounts() {
     std::_Exit(3);
 }
 
-// The list as a file holds it: one slot a line, in its encoding.
+// The list as a file holds it: one slot a line, in its encoding, its lines
+// ended as they were.
 std::string listBytes(const AccountFile& list) {
-    return platform::fileOfLines({list.written.begin(), list.written.end()}, list.encoding);
+    return platform::fileOfLines({list.written.begin(), list.written.end()}, list.encoding, list.ends);
 }
 
 // The slots as a list in the encoding of basis, the list they were merged
 // into: a slot that still holds basis's word keeps the bytes it had there.
 AccountFile inEncodingOf(const AccountSlots& slots, const AccountFile& basis) {
-    AccountFile list{slots, basis.encoding, {}};
+    AccountFile list{slots, basis.encoding, {}, basis.ends};
     for (int slot = 0; slot < accountSlots; ++slot)
         list.written[slot] = slots[slot] == basis.words[slot] ? basis.written[slot]
                                                               : platform::encodedFromGbk(slots[slot], basis.encoding);
@@ -147,12 +151,16 @@ void createAccount() {
     catalogue.currentUser = askAccountId("请输入新账户的ID：", accountSlots);
     catalogue.AccountList[accountSlots - 1] = catalogue.currentUser;
     catalogue.loginSlot = accountSlots;
+    const platform::EndingHeld untilTold;  // Ctrl-C in the middle of the save ends the program once it is told
     saveAccounts();
     std::cout << "新建账户成功并已写入账户列表！您现在拥有所有权限。" << std::endl;
 }
 
+// A list that is there but cannot be read says why beside the design's words.
 void useDefaultAccount() {
     std::cerr << "未检测到预置账户列表文件ID.txt，请查看源代码末端的注释，现已使用默认测试账户登录。" << std::endl;
+    if (!catalogue.unreadableAtLogin.empty())
+        std::cerr << "原因：ID.txt无法读取（" << catalogue.unreadableAtLogin << "）。" << std::endl;
     catalogue.currentUser = defaultAccount;
     catalogue.loginSlot.reset();
 }
@@ -254,7 +262,7 @@ std::optional<std::string> ListSave::operator()(const platform::FileRead& file) 
     refusal.reset();
     if (!catalogue.listOnFile) {
         if (file.status.kind != platform::Status::Kind::missing) return std::nullopt;
-        return listBytes({catalogue.AccountList, platform::Encoding::gbk, catalogue.AccountList});
+        return listBytes({catalogue.AccountList, platform::Encoding::gbk, catalogue.AccountList, {}});
     }
     const ListRead now = listIn(file);
     if (file.status.kind != platform::Status::Kind::missing && !now.list) return refuse(unreadable(now.unreadable));
@@ -291,6 +299,7 @@ void saveAccounts() {
 void changeAccountId() {
     catalogue.currentUser = askAccountId("输入目标ID：", catalogue.loginSlot);
     if (catalogue.loginSlot) catalogue.AccountList[*catalogue.loginSlot - 1] = catalogue.currentUser;
+    const platform::EndingHeld untilTold;  // Ctrl-C in the middle of the save ends the program once it is told
     saveAccounts();
     std::cout << "更改成功！当前ID为" << catalogue.currentUser << std::endl;
 }

@@ -79,13 +79,14 @@ constexpr int accountSlots = 5;
 using AccountSlots = std::array<std::string, accountSlots>;
 
 // ID.txt as read: its first five words as the program holds them (GBK;
-// words it lacked as empty slots), the encoding an editor wrote it in, and
-// each word as the file holds it, so that a name the program did not change
-// is saved back byte for byte, whatever it holds.
+// words it lacked as empty slots), the encoding an editor wrote it in, each
+// word as the file holds it, so that a name the program did not change is
+// saved back byte for byte, whatever it holds, and its line ends.
 struct AccountFile {
     AccountSlots words;
     platform::Encoding encoding = platform::Encoding::gbk;
     AccountSlots written;
+    platform::LineEnds ends;  // as the file had them
 };
 
 struct Catalogue {

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "encodings.h"
 #include "files.h"
 #include "terminal.h"
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "exports.h"
+#include "files.h"
 #include "operations.h"
 #include "shelf.h"
 
@@ -53,6 +54,7 @@ void listBooks() { listTable(bookShelf(), "———————— 书籍类 �
 void listPeriodicals() { listTable(periodicalShelf(), "———————— 期刊类 ————————", periodicalColumns); }
 
 void exportStock() {
+    const platform::EndingHeld untilTold;  // Ctrl-C in the middle of the saves ends the program once they are told
     const bool books = exportFile(bookShelf(), "书籍.txt", bookColumns);
     std::cout.setf(std::ios::left);  // the console gets the flag whether or not a file can be written
     const bool periodicals = exportFile(periodicalShelf(), "期刊.txt", periodicalColumns);

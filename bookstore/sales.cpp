@@ -5,6 +5,7 @@
 
 #include "catalogue.h"
 #include "exports.h"
+#include "files.h"
 #include "input.h"
 #include "operations.h"
 
@@ -35,6 +36,7 @@ void salesReport() {
     std::cout << "是否将销售额导出至文件？（Y/N）";
     const char answer = readAnswer();
     if (answer == 'Y' || answer == 'y') {
+        const platform::EndingHeld untilTold;  // Ctrl-C in the middle of the save ends the program once it is told
         if (exportSales()) std::cout << "导出成功！" << std::endl;
     }
     std::cout << rule << std::endl;

@@ -1,197 +1,285 @@
-// A save, the same on every platform, over each platform's steps. A new text
-// is written whole under a name of the save's own, synced, and only then
-// takes the name, so that the name holds the old text or the new, never a
-// part. Where a new file would lose something about the old one, or cannot
-// be made or named here, the file is written in place, its space reserved
-// first. Under the lock, only the file locked is replaced or written.
-#include <cstdint>
-#include <functional>
+// A save, the same on every platform over the calls of file_system.h. The new
+// text is written whole to a file of the save's own beside the file, synced,
+// and only then renamed over it (or, where nothing is there, named where
+// nothing has taken the name), and the folder synced, so that the name holds
+// the old text or the new, never a part, whenever the program or the machine
+// stops. Where a new file would lose something of the old one, or has no
+// place here, the file is written in place: its space set aside first, its
+// old bytes put back where the write fails.
+#include <algorithm>
+#include <cctype>
+#include <optional>
 #include <random>
 #include <string>
-#include <utility>
 
-#include "files.h"
-#include "files_parts.h"
+#include "file_policy.h"
+#include "text.h"
 
 namespace platform {
 
 namespace {
 
-// A handle of the steps', closed at the end of its scope.
-class Open {
-public:
-    Open(SaveSteps& steps, std::intptr_t file) : steps_(steps), file_(file) {}
-    ~Open() {
-        if (file_ != noHandle) steps_.close(file_);
+constexpr std::size_t longestName = 255;
+const std::string savingMark = ".saving-";
+constexpr std::size_t suffixLength = 6;
+
+// The longest start of name, whole characters, of at most size bytes.
+std::string cut(const std::string& name, std::size_t size) {
+    std::size_t end = 0;
+    for (std::size_t length; end < name.size(); end += length) {
+        length = characterLength(std::string_view(name).substr(end), Charset::gbk);
+        if (end + length > size) break;
     }
-    Open(const Open&) = delete;
-    Open& operator=(const Open&) = delete;
-
-    std::intptr_t& get() { return file_; }
-    // Closed, and whether the close itself failed (a write a file server
-    // refused shows only there).
-    Status close() { return steps_.close(std::exchange(file_, noHandle)); }
-
-private:
-    SaveSteps& steps_;
-    std::intptr_t file_;
-};
-
-// A temporary file of this save's own: under a random name, another tried
-// where a leftover of an earlier save has it.
-Made createTemporary(SaveSteps& steps, bool replacing) {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::mt19937 random(std::random_device{}());
-    for (int tries = 0; tries < 100; ++tries) {
-        std::string suffix(6, ' ');
-        for (char& letter : suffix) letter = letters[random() % (sizeof letters - 1)];
-        Made made = steps.createTemporary(suffix, replacing);
-        if (made.file != noHandle || !made.status || made.status->kind != Status::Kind::exists) return made;
-    }
-    return {noHandle, inPlaceInstead};  // as in a folder that takes no new file
+    return name.substr(0, end);
 }
 
-// Written through file from its start: the space reserved, so that a full
-// disk fails before an old byte is touched, the bytes, the rest cut off,
-// synced. An I/O error, a kill or a power cut in the middle can leave a
-// mixed file. A failed sync leaves the new text under the name, unconfirmed.
-Status writeInPlace(SaveSteps& steps, std::intptr_t file, const std::string& bytes) {
-    const Status written = inTurn([&] { return during("预留空间", steps.reserve(file, bytes.size())); },
-                                  [&] { return during("写入该文件", steps.rewind(file)); },
-                                  [&] { return during("写入该文件", steps.write(file, bytes)); },
-                                  [&] { return during("截断该文件", steps.cut(file, bytes.size())); });
-    if (!written) return written;
-    Status synced = during("同步该文件", steps.sync(file));
-    if (synced.kind == Status::Kind::failed) synced.kind = Status::Kind::unconfirmed;
+// A temporary file's name for the file at place is this and six letters:
+// ".ID.txt.saving-Ab12Cd", cut where the whole would pass the longest name a
+// folder takes.
+std::string temporaryStart(const std::string& place) {
+    return "." + cut(baseOf(place), longestName - 1 - savingMark.size() - suffixLength) + savingMark;
+}
+
+bool isTemporary(const std::string& name, const std::string& start) {
+    return name.size() == start.size() + suffixLength && name.compare(0, start.size(), start) == 0 &&
+           std::all_of(name.begin() + static_cast<long>(start.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The leftovers of killed saves of the file at place: its temporary files
+// that no save holds locked, and second names of the file itself that a save
+// gave it and could not take back; removed while their name still holds the
+// file looked at.
+void removeLeftovers(FileSystem& fs, const std::string& place) {
+    const std::string folder = folderOf(place), start = temporaryStart(place);
+    for (const std::string& name : fs.names(folder)) {
+        if (!isTemporary(name, start)) continue;
+        const std::string path = folder + name;
+        const Open file(fs, fs.open(path, Access::read, false).file);
+        if (!file) continue;
+        const Found found = fs.look(file.get());
+        const bool leftOver = same(found, fs.look(place, false)) || fs.lock(file.get()).kind == Status::Kind::done;
+        if (found.kind == Found::Kind::regular && leftOver && same(fs.look(path, false), found)) fs.remove(path);
+    }
+}
+
+// A file of this save's own beside place, under a name no other file has,
+// locked so that no other save takes it for a leftover; refused where none
+// can be made here, or where the folder would keep it.
+Status makeTemporary(FileSystem& fs, const std::string& place, Access access, Open& file, std::string& path) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    if (fs.look(folderOf(place).empty() ? "." : folderOf(place), true).keepsNames) return {Status::Kind::refused, ""};
+    std::mt19937 random(std::random_device{}());
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string suffix(suffixLength, ' ');
+        for (char& letter : suffix) letter = letters[random() % (sizeof letters - 1)];
+        path = folderOf(place) + temporaryStart(place) + suffix;
+        const Opened made = fs.open(path, access, false);
+        if (made.status.kind == Status::Kind::exists) continue;  // a leftover's name
+        if (!made.status) return made.status;
+        file.reset(made.file);
+        // Taken for a leftover by another save between the two calls: another name.
+        if (fs.lock(file.get()).kind != Status::Kind::busy && same(fs.look(path, false), fs.look(file.get())))
+            return {};
+        file.reset();
+    }
+    return {Status::Kind::refused, ""};
+}
+
+Status writeWhole(FileSystem& fs, Handle file, const std::string& bytes) {
+    if (const Status written = fs.write(file, 0, bytes); !written) return during("写入临时文件", written);
+    return during("同步临时文件", fs.sync(file));
+}
+
+// So that a new name outlasts a power cut: done, or unconfirmed.
+Status syncedFolder(FileSystem& fs, const std::string& place) {
+    Status synced = fs.syncFolder(folderOf(place));
+    if (!synced) synced = {Status::Kind::unconfirmed, "同步所在文件夹：" + synced.reason};
     return synced;
 }
 
-// The text written whole to a temporary file, synced, the file closed.
-Status writeWhole(SaveSteps& steps, Open& file, const std::string& bytes) {
-    return inTurn([&] { return during("写入临时文件", steps.write(file.get(), bytes)); },
-                  [&] { return during("同步临时文件", steps.sync(file.get())); },
-                  [&] { return during("关闭临时文件", file.close()); });
-}
-
-// A file that is not there, made and written in place, where no temporary
-// file can be made or named: made by this save, so a failed write removes it
-// again. Another program may take the file for a list that was there and
-// put its own in its place before the write: then this text is in no file
-// under the name (overtaken).
-Status createInPlace(SaveSteps& steps, const std::string& bytes) {
-    const Opened made = steps.createExclusive();
-    if (made.file == noHandle) return during("新建该文件", made.status);
-    Open file(steps, made.file);
-    const Status written = writeInPlace(steps, file.get(), bytes);
-    if (!written) steps.removeCreated(file.get());
-    if (!written) return written;
-    if (!steps.leadsTo(file.get())) return overtakenSave();
-    const Status closed = during("关闭该文件", file.close());
-    return closed ? written : closed;
-}
-
-// A file that was not there: written whole under a temporary name, then
-// given the name where nothing has taken it meanwhile (else exists).
-Status saveNew(SaveSteps& steps, const std::string& bytes) {
-    if (!steps.takesNewNames()) return createInPlace(steps, bytes);  // every temporary file would stay
-    const Made made = createTemporary(steps, false);
-    if (made.file == noHandle) return made.status ? during("新建临时文件", *made.status) : createInPlace(steps, bytes);
-    Attempt named;
-    {
-        Open file(steps, made.file);
-        named = writeWhole(steps, file, bytes);
+// A file that is not there, made in place where no file of the save's own
+// can be named: made exclusively, so that a failed write removes it again.
+// Another program that puts its own in its place has the name (exists).
+Status createInPlace(FileSystem& fs, const std::string& place, const std::string& bytes) {
+    const Opened made = fs.open(place, Access::create, false);
+    if (!made.status) return made.status.kind == Status::Kind::exists ? made.status : during("新建该文件", made.status);
+    const Open file(fs, made.file);
+    const Found ours = fs.look(file.get());
+    const Status written = during("写入该文件", fs.write(file.get(), 0, bytes));
+    if (!written) {
+        if (same(fs.look(place, false), ours)) fs.remove(place);
+        return written;
     }
-    if (*named) named = during("以临时文件命名该文件", steps.nameNew());
-    if (!named || !*named) steps.removeTemporary();
-    if (!named) return createInPlace(steps, bytes);
-    return *named ? during("同步所在文件夹", steps.syncFolder()) : *named;
+    Status synced = fs.sync(file.get());
+    if (!same(fs.look(place, false), ours)) return {Status::Kind::exists, ""};
+    if (!synced) return {Status::Kind::unconfirmed, "同步该文件：" + synced.reason};
+    return syncedFolder(fs, place);
 }
 
-// Written to a temporary file given everything about old, synced, and put
-// in old's place; nothing where a new file would lose something here, or
-// cannot be made or named (old is then written in place).
-Attempt replaceThroughNew(SaveSteps& steps, std::intptr_t& old, const std::string& bytes, bool held) {
-    const Made made = createTemporary(steps, true);
-    if (made.file == noHandle) return during("新建临时文件", made.status);
-    Attempt attempt;
-    {
-        Open file(steps, made.file);
-        attempt = during("让临时文件保有该文件的属性", steps.keepEverything(old, file.get(), held));
-        if (attempt && *attempt) attempt = writeWhole(steps, file, bytes);
-    }
-    if (attempt && *attempt) attempt = during("以临时文件替换该文件", steps.takeName(old, held));
-    if (!attempt || !*attempt) {
-        steps.removeTemporary();
-        return attempt;
-    }
-    return during("同步所在文件夹", steps.syncFolder());  // so that the new name lasts
+// A file that is not there: written whole to a file of the save's own beside
+// the place, then named only where nothing has taken the name (else exists).
+Status saveNew(FileSystem& fs, const std::string& place, const std::string& bytes) {
+    Open made(fs);
+    std::string path;
+    Status status = makeTemporary(fs, place, Access::create, made, path);
+    if (status.kind == Status::Kind::refused) return createInPlace(fs, place, bytes);
+    if (!status) return during("新建临时文件", status);
+    status = writeWhole(fs, made.get(), bytes);
+    if (status) status = fs.link(path, place);
+    fs.remove(path);
+    if (status.kind == Status::Kind::refused) return createInPlace(fs, place, bytes);
+    if (!status) return status.kind == Status::Kind::exists ? status : during("以临时文件命名该文件", status);
+    return syncedFolder(fs, place);
 }
 
-// A regular file that is there, open as file: replaced where a new file
-// keeps everything about it, written in place elsewhere. held: file holds
-// the lock, and only that file may be replaced or written (else overtaken).
-Status saveRegular(SaveSteps& steps, std::intptr_t& file, const std::string& bytes, bool held) {
-    if (held && !steps.leadsTo(file)) return overtakenSave();
-    if (Status refused = steps.writable(file); !refused) return during("打开该文件", refused);
-    if (steps.renamable(file))
-        if (const Attempt attempt = replaceThroughNew(steps, file, bytes, held)) return *attempt;
-    const Status written = writeInPlace(steps, file, bytes);
-    // Written into the file held; where the name now leads elsewhere, the
-    // list there has not had this change.
-    return !written || !held || steps.leadsTo(file) ? written : overtakenSave();
+// The file a save is over: the one the name led to, open for writing; under
+// a lock, the list locked, and only while the name still leads to it.
+class Over {
+public:
+    Over(FileSystem& fs, const std::string& name, std::string place, ListLock& lock)
+        : fs_(fs), name_(name), place_(std::move(place)), lock_(&lock), own_(fs), found_(lock.list()) {}
+    Over(FileSystem& fs, const std::string& name, std::string place, Handle opened)
+        : fs_(fs), name_(name), place_(std::move(place)), own_(fs, opened), found_(fs.look(opened)) {}
+
+    const std::string& name() const { return name_; }
+    const std::string& place() const { return place_; }
+    const Found& found() const { return found_; }
+    Handle handle() const { return lock_ ? lock_->listHandle() : own_.get(); }
+    bool mayReplace() const { return found_.links == 1 && (!lock_ || lock_->mayReplace()); }
+    // Whether the save may go on over this file.
+    bool stillOurs() const { return !lock_ || same(fs_.look(name_, true), found_); }
+
+    // Let go before it is replaced (Windows replaces no file held open), and
+    // taken again where it is to be written in place after all: under the
+    // lock only the same file (else exists); else what the name leads to now.
+    void letGo() { lock_ ? lock_->letGoOfList() : own_.reset(); }
+    Status takeAgain() {
+        if (lock_) return lock_->takeListAgain() ? Status{} : Status{Status::Kind::exists, ""};
+        const Opened opened = fs_.open(name_, Access::write, false);
+        if (!opened.status) return during("打开该文件", opened.status);
+        own_.reset(opened.file);
+        found_ = fs_.look(opened.file);
+        return {};
+    }
+
+private:
+    FileSystem& fs_;
+    const std::string& name_;
+    std::string place_;
+    ListLock* lock_ = nullptr;
+    Open own_;
+    Found found_;
+};
+
+// Replaced through a file of the save's own given everything of the old one;
+// refused where that cannot be here (the file is then written in place, and
+// is open for it again).
+Status replaceThroughNew(FileSystem& fs, Over& over, const std::string& bytes) {
+    Open made(fs);
+    std::string path;
+    Status status = makeTemporary(fs, over.place(), Access::createPrivate, made, path);
+    if (status.kind == Status::Kind::refused) return status;
+    if (!status) return during("新建临时文件", status);
+    const auto giveUp = [&](const Status& why) {
+        fs.remove(path);
+        return why;
+    };
+    if (const Status kept = fs.keep(over.handle(), made.get()); !kept)
+        return giveUp(kept.kind == Status::Kind::refused ? kept : during("让临时文件保有该文件的属性", kept));
+    if (const Status written = writeWhole(fs, made.get(), bytes); !written) return giveUp(written);
+    over.letGo();  // Windows replaces no file held open; the last look comes just before the rename
+    if (!over.stillOurs()) return giveUp({Status::Kind::exists, ""});
+    const Status renamed = fs.rename(path, over.place());
+    if (renamed) return syncedFolder(fs, over.place());
+    fs.remove(path);
+    if (renamed.kind != Status::Kind::refused && renamed.kind != Status::Kind::busy)
+        return during("以临时文件替换该文件", renamed);
+    const Status again = over.takeAgain();
+    return again ? Status{Status::Kind::refused, ""} : again;
+}
+
+// The bytes a write in place would overwrite, read through a handle of
+// their own on the same file; nothing where it cannot be read.
+std::optional<std::string> oldBytes(FileSystem& fs, const Over& over, std::size_t count) {
+    const Open reading(fs, fs.open(over.name(), Access::read, false).file);
+    if (!reading || !same(fs.look(reading.get()), over.found())) return std::nullopt;
+    const FileRead read = readOpen(fs, reading.get(), std::min<std::uint64_t>(count, over.found().size));
+    return read.status ? std::optional(read.bytes) : std::nullopt;
+}
+
+// Written in place: the space set aside first, so that a full disk fails
+// before an old byte is touched, then the bytes, the rest cut off, synced. A
+// failure puts back the old bytes and the old size; so does a file that left
+// the name meanwhile under a lock (exists: the update starts again). A failed
+// sync leaves the new text, unconfirmed.
+Status writeInPlace(FileSystem& fs, Over& over, const std::string& bytes) {
+    if (!over.stillOurs()) return {Status::Kind::exists, ""};
+    const Handle file = over.handle();
+    const std::optional<std::string> old = oldBytes(fs, over, bytes.size());
+    const auto putBack = [&](const Status& why) {
+        if (old) fs.write(file, 0, *old);
+        fs.resize(file, over.found().size);
+        return why;
+    };
+    if (const Status reserved = fs.reserve(file, bytes.size()); reserved.kind == Status::Kind::failed)
+        return putBack(during("预留空间", reserved));
+    if (const Status written = fs.write(file, 0, bytes); !written) return putBack(during("写入该文件", written));
+    if (const Status cut = fs.resize(file, bytes.size()); !cut) return putBack(during("截断该文件", cut));
+    if (!over.stillOurs()) return putBack({Status::Kind::exists, ""});
+    const Status synced = fs.sync(file);
+    return synced ? Status{} : Status{Status::Kind::unconfirmed, "同步该文件：" + synced.reason};
+}
+
+Status saveOver(FileSystem& fs, Over& over, const std::string& bytes) {
+    if (over.mayReplace()) {
+        const Status replaced = replaceThroughNew(fs, over, bytes);
+        if (replaced.kind != Status::Kind::refused) return replaced;
+    }
+    return writeInPlace(fs, over, bytes);
+}
+
+// The file there opened for writing as the shell's "> name" opens it: a FIFO
+// that no program reads yet is waited for, the wait said; a file another
+// program holds for a moment (Windows) is tried again for about a second.
+Opened openToWrite(FileSystem& fs, const std::string& name, const std::function<void()>& whileWaiting) {
+    const Time by = fs.now() + std::chrono::seconds(1);
+    Opened opened = fs.open(name, Access::write, false);
+    if (opened.status.kind == Status::Kind::busy && fs.look(name, true).kind == Found::Kind::fifo) {
+        whileWaiting();
+        waitingAllowsEnding([&] { opened = fs.open(name, Access::write, true); });
+    }
+    while (opened.status.kind == Status::Kind::busy && fs.now() < by) {
+        fs.sleep(std::chrono::milliseconds(50));
+        opened = fs.open(name, Access::write, false);
+    }
+    return opened;
 }
 
 }  // namespace
 
-Status save(SaveSteps& steps, const std::string& bytes, bool exclusive, const std::function<void()>& whileWaiting) {
-    const Status look = steps.look();
-    const bool there = look.kind != Status::Kind::missing;
-    if (!look && there) return during("查找该文件", look);
-    if (!there) {
-        Status made;
-        {
-            const auto saving = steps.holdEndingSignals();
-            made = saveNew(steps, bytes);
-        }
-        if (made.kind != Status::Kind::exists || exclusive) return made;
-        // Another program made it meanwhile: saved as a file that was there.
-    } else if (exclusive) {
-        return {Status::Kind::exists, steps.takenReason()};
+Status save(FileSystem& fs, const std::string& name, const std::string& bytes, ListLock* lock,
+            const std::function<void()>& whileWaiting) {
+    const EndingHeld ending;
+    std::string place;
+    if (const Status found = placeOf(fs, name, place); !found) return during("查找该文件", found);
+    removeLeftovers(fs, place);
+    if (lock) {
+        if (lock->list().status.kind == Status::Kind::missing) return saveNew(fs, place, bytes);
+        Over over(fs, name, place, *lock);
+        return saveOver(fs, over, bytes);
     }
-    Opened opened = steps.openExisting(false);
-    if (opened.status.kind == Status::Kind::busy) {  // a FIFO that no program reads yet
-        whileWaiting();
-        opened = steps.openExisting(true);
+    // A link to nothing is made through below, as the shell's "> name" makes it.
+    if (fs.look(name, false).status.kind == Status::Kind::missing) {
+        const Status made = saveNew(fs, place, bytes);
+        if (made.kind != Status::Kind::exists) return made;  // else made meanwhile: saved as a file that was there
     }
-    if (opened.file == noHandle) return during("打开该文件", opened.status);
-    Open file(steps, opened.file);
-    if (!steps.regular(file.get()))  // a FIFO, a device: as any writer's
-        return during("写入该文件", steps.write(file.get(), bytes));
-    const auto saving = steps.holdEndingSignals();
-    return saveRegular(steps, file.get(), bytes, false);
-}
-
-Status saveHeld(SaveSteps& steps, std::intptr_t& held, const std::string& bytes) {
-    if (Status look = steps.look(); !look && look.kind != Status::Kind::missing) return during("查找该文件", look);
-    const auto saving = steps.holdEndingSignals();
-    return saveRegular(steps, held, bytes, true);
-}
-
-Status replaceFile(const std::string& name, const std::string& bytes, const std::function<void()>& whileWaiting) {
-    return save(*platformSaveSteps(name), bytes, false, whileWaiting);
-}
-
-Status createFile(const std::string& name, const std::string& bytes) {
-    return save(*platformSaveSteps(name), bytes, true, [] {});
-}
-
-// A file replaced through a new one has the lock carry over to the new file
-// where the platform needs it (Windows); a lock lost on the way is busy.
-Status FileLock::replace(const std::string& bytes) {
-    if (handle_ == noHandle) return replaceFile(name_, bytes, whileWaiting_);
-    const Status saved = saveHeld(*platformSaveSteps(name_), handle_, bytes);
-    if (handle_ == noHandle) status_ = {Status::Kind::busy, ""};
-    return saved;
+    const Opened opened = openToWrite(fs, name, whileWaiting);
+    if (!opened.status) return during("打开该文件", opened.status);
+    Over over(fs, name, place, opened.file);
+    if (over.found().kind != Found::Kind::regular)  // a FIFO, a device: as any writer's
+        return during("写入该文件", fs.write(over.handle(), 0, bytes));
+    return saveOver(fs, over, bytes);
 }
 
 }  // namespace platform

@@ -143,13 +143,36 @@ std::vector<std::string> wordsOf(std::string_view bytes, Encoding encoding, size
     return words;
 }
 
-std::string fileOfLines(const std::vector<std::string>& words, Encoding encoding) {
+LineEnds lineEndsOf(std::string_view bytes, Encoding encoding) {
+    const std::string_view mark = markOf(encoding);
+    if (bytes.substr(0, mark.size()) == mark) bytes.remove_prefix(mark.size());
     const size_t unit = isUtf16(encoding) ? 2 : 1;
-    const std::string end = encodedAs(lineEnd(), encoding);
+    bytes.remove_suffix(bytes.size() % unit);
+    const auto unitAt = [&](size_t at) -> unsigned {
+        const unsigned first = static_cast<unsigned char>(bytes[at]);
+        if (unit == 1) return first;
+        const unsigned second = static_cast<unsigned char>(bytes[at + 1]);
+        return encoding == Encoding::utf16be ? first << 8 | second : second << 8 | first;
+    };
+    LineEnds ends;
+    if (bytes.empty()) return ends;
+    ends.afterLast = unitAt(bytes.size() - unit) == '\n';
+    for (size_t at = 0; at < bytes.size(); at += unit) {
+        if (unitAt(at) != '\n') continue;
+        ends.end = at >= unit && unitAt(at - unit) == '\r' ? "\r\n" : "\n";
+        return ends;
+    }
+    return ends;
+}
+
+std::string fileOfLines(const std::vector<std::string>& words, Encoding encoding, const LineEnds& ends) {
+    const size_t unit = isUtf16(encoding) ? 2 : 1;
+    const std::string end = encodedAs(ends.end, encoding);
     std::string file(markOf(encoding)), odd;
-    for (const auto& word : words) {
+    for (size_t at = 0; at < words.size(); ++at) {
+        const std::string& word = words[at];
         const size_t whole = word.size() - word.size() % unit;
-        file += word.substr(0, whole) + end;
+        file += word.substr(0, whole) + (at + 1 < words.size() || ends.afterLast ? end : "");
         odd += word.substr(whole);
     }
     return file + odd;

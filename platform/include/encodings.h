@@ -57,11 +57,21 @@ std::string textFile(std::string_view text, Encoding encoding = Encoding::gbk);
 // [ListWords.AreTheFilesOwnBytes].
 std::vector<std::string> wordsOf(std::string_view bytes, Encoding encoding, size_t most);
 
+// How a file ends its lines: the first line end in it (LF, or CR LF), and
+// whether its last line has one too; a file without any has this
+// platform's, none after its last line; an empty one, this platform's
+// [ListLines.AreEndedAsTheyWere].
+struct LineEnds {
+    std::string end{lineEnd()};
+    bool afterLast = true;
+};
+LineEnds lineEndsOf(std::string_view bytes, Encoding encoding);
+
 // Words, each as wordsOf gives it, as a file in encoding of one word a line:
-// the mark, each word and this platform's line end; a word's odd last byte
-// goes last in the file, where wordsOf finds it again
-// [ListWords.AreReadBackAsTheyWereWritten].
-std::string fileOfLines(const std::vector<std::string>& words, Encoding encoding);
+// the mark, then each word and its line end (none after the last where ends
+// says so); a word's odd last byte goes last in the file, where wordsOf finds
+// it again [ListWords.AreReadBackAsTheyWereWritten, ListLines.AreEndedAsTheyWere].
+std::string fileOfLines(const std::vector<std::string>& words, Encoding encoding, const LineEnds& ends = {});
 
 // A word between GBK and encoding; for GBK, given as it is.
 std::string gbkFrom(std::string_view word, Encoding encoding);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "encodings.h"
 #include "files.h"
 
 namespace files_faults {
@@ -43,6 +44,11 @@ bool makeSomeoneElses(const fs::path& file);
 // there from a new one: POSIX: mode 0600; Windows: the hidden attribute.
 bool setApart(const fs::path& file);
 bool isSetApart(const fs::path& file);
+// What a replaced file must keep, set to something of its own: POSIX: mode
+// 0640 and the inode flags d, A and S (false where the file system has none);
+// Windows: the hidden and archive attributes. And what the file has of it.
+bool setKeptThings(const fs::path& file);
+std::string keptThings(const fs::path& file);
 
 // Faults that need the machine's administrator: a kernel protection switched
 // on (undone by clearFaults), a link or file of another user in a sticky
@@ -58,6 +64,12 @@ bool bindMount(const fs::path& source, const fs::path& target);
 bool makeAppendOnly(const fs::path& folder);
 // A file system that cannot reserve space ahead (ramfs) mounted on folder.
 bool mountWithoutReserving(const fs::path& folder);
+// A small ext4 image of its own, mounted through a loop device in folder:
+// the folder in it where files go; and that disk filled up, as the saver
+// finds it. Nothing, false, where the machine cannot (not root, no loop
+// device, no mkfs.ext4).
+std::optional<fs::path> mountSmallDisk(const fs::path& folder);
+bool fillDisk(const fs::path& folder);
 // The folder lets the saver make and open files by name, but not list them.
 bool makeUnlistable(const fs::path& folder);
 // Another spelling of folder's path, as another program may reach it (a
@@ -71,24 +83,18 @@ bool shellOpens(const fs::path& folder, const std::string& name);
 struct Outcome {
     bool saved = false;
     std::string cause;
-    bool overtaken = false;  // the file locked left the name
 };
 
-// How a save is made: replaceFile, createFile, FileLock::replace under
-// the lock on the file, taken first, or updateFile adding the bytes to what
+// How a save is made: replaceFile, or updateFile adding the bytes to what
 // the file holds.
-enum class SaveBy { replacing, creating, locking, updating };
-inline const char* const saveWords[] = {"replace", "create", "lock", "update"};
+enum class SaveBy { replacing, updating };
+inline const char* const saveWords[] = {"replace", "update"};
 
 // The save made as how says, in the working folder.
 inline platform::Status saveBy(SaveBy how, const std::string& name, const std::string& bytes) {
-    if (how == SaveBy::creating) return platform::createFile(name, bytes);
     if (how == SaveBy::replacing) return platform::replaceFile(name, bytes);
-    if (how == SaveBy::updating)
-        return platform::updateFile(
-            name, std::size_t{1} << 20, [&](const platform::FileRead& now) { return now.bytes + bytes; }, [] {});
-    platform::FileLock lock(name, [] {});
-    return lock.replace(bytes);
+    return platform::updateFile(
+        name, std::size_t{1} << 20, [&](const platform::FileRead& now) { return now.bytes + bytes; }, [] {});
 }
 
 // A save's status as the saver tells it, one digit and the reason, and back.
@@ -97,11 +103,11 @@ inline std::string told(const platform::Status& saved) {
 }
 inline Outcome outcomeOf(const std::string& answer) {
     const auto kind = static_cast<platform::Status::Kind>(answer.at(0) - '0');
-    return {static_cast<bool>(platform::Status{kind, ""}), answer.substr(1), kind == platform::Status::Kind::overtaken};
+    return {static_cast<bool>(platform::Status{kind, ""}), answer.substr(1)};
 }
-// replaceFile run in folder as the saver; sizeLimit: the bytes a file may
-// grow to, where the platform can set that (nullopt skips the row elsewhere).
-std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
+// The save run in folder as the saver; sizeLimit: the bytes a file may grow
+// to, where the platform can set that (nullopt skips the row elsewhere).
+std::optional<Outcome> save(const fs::path& folder, SaveBy how, const std::string& name, const std::string& text,
                             std::optional<std::size_t> sizeLimit = std::nullopt);
 platform::Status::Kind state(const fs::path& folder, const std::string& name);
 // Where the saves run in this process (Windows, the web build): the save
@@ -117,9 +123,9 @@ std::optional<Outcome> saveWhileAnotherActs(const fs::path& folder, const std::s
                                             SaveBy how, std::optional<std::size_t> sizeLimit,
                                             const std::function<void()>& meanwhile);
 
-// The save under the lock on name, run as the saver, held (every lock it
-// tries, delayed) once it has opened the list; meanwhile runs then. Nothing
-// where the platform cannot hold it there.
+// The update of name, run as the saver, held (every lock it tries, delayed)
+// once it has opened the list; meanwhile runs then. Nothing where the
+// platform cannot hold it there.
 std::optional<Outcome> lockWhileAnotherActs(const fs::path& folder, const std::string& name, const std::string& text,
                                             const std::function<void()>& meanwhile);
 
@@ -144,6 +150,9 @@ private:
     std::shared_ptr<void> holder_;  // lets go when it ends
 };
 
+// What another bookstore holds while it updates name: its lock, taken as
+// updateFile takes it, until let go.
+Taken holdAsUpdating(const std::string& name);
 // What an outsider takes to hold the saves of name back: a lock on its
 // folder and a read lock on the file; false where the platform has none.
 Taken holdAsReader(const std::string& name);

@@ -27,10 +27,10 @@ Outcome saveInProcess(const fs::path& folder, const std::string& name, const std
     return outcomeOf(told(saveBy(how, name, platform::textFile(text))));
 }
 
-std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
+std::optional<Outcome> save(const fs::path& folder, SaveBy how, const std::string& name, const std::string& text,
                             std::optional<std::size_t> sizeLimit) {
     if (sizeLimit) return std::nullopt;
-    return saveInProcess(folder, name, text, SaveBy::replacing);
+    return saveInProcess(folder, name, text, how);
 }
 
 platform::Status::Kind state(const fs::path& folder, const std::string& name) {
@@ -51,6 +51,8 @@ bool bindMount(const fs::path&, const fs::path&) { return false; }
 bool makeAppendOnly(const fs::path&) { return false; }
 bool shellOpens(const fs::path&, const std::string&) { return true; }
 bool mountWithoutReserving(const fs::path&) { return false; }
+std::optional<fs::path> mountSmallDisk(const fs::path&) { return std::nullopt; }
+bool fillDisk(const fs::path&) { return false; }
 bool makeUnlistable(const fs::path&) { return false; }
 Taken holdAsReader(const std::string&) { return nullptr; }
 Taken feedAndStall(const std::string&) { return nullptr; }

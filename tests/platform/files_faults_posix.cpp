@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/fs.h>
+#include <linux/loop.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -123,6 +125,34 @@ bool makeFifo(const fs::path& path) { return mkfifo(path.c_str(), 0666) == 0; }
 
 bool setApart(const fs::path& file) { return chmod(file.c_str(), 0600) == 0; }
 
+namespace {
+
+constexpr int keptFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL;
+
+}  // namespace
+
+bool setKeptThings(const fs::path& file) {
+    const int fd = open(file.c_str(), O_RDONLY);
+    int flags = 0;
+    const bool set = fd >= 0 && chmod(file.c_str(), 0640) == 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags |= keptFlags, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (fd >= 0) close(fd);
+    return set;
+}
+
+std::string keptThings(const fs::path& file) {
+    struct stat status {};
+    const int fd = open(file.c_str(), O_RDONLY);
+    int flags = 0;
+    const bool read = fd >= 0 && stat(file.c_str(), &status) == 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (fd >= 0) close(fd);
+    if (!read) return "";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+    return std::string(mode) + " " + (flags & FS_NODUMP_FL ? "d" : "") + (flags & FS_NOATIME_FL ? "A" : "") +
+           (flags & FS_SYNC_FL ? "S" : "");
+}
+
 bool isSetApart(const fs::path& file) {
     struct stat status {};
     return stat(file.c_str(), &status) == 0 && (status.st_mode & 07777) == 0600;
@@ -136,10 +166,10 @@ bool makeSomeoneElses(const fs::path& file) {
     return true;
 }
 
-std::optional<Outcome> save(const fs::path& folder, const std::string& name, const std::string& text,
+std::optional<Outcome> save(const fs::path& folder, SaveBy how, const std::string& name, const std::string& text,
                             std::optional<std::size_t> sizeLimit) {
     const std::string answer = inChild(
-        folder, [&] { return told(platform::replaceFile(name, platform::textFile(text))); }, sizeLimit);
+        folder, [&] { return told(saveBy(how, name, platform::textFile(text))); }, sizeLimit);
     return outcomeOf(answer);
 }
 
@@ -154,7 +184,7 @@ namespace {
 
 // Kernel switches set by protect, with the values they had.
 std::vector<std::pair<std::string, std::string>> switched;
-std::vector<fs::path> mounted;
+std::vector<fs::path> mounted, images;
 std::vector<fs::path> spellings;  // links to folders, made by anotherSpelling
 
 const passwd& another() {
@@ -280,6 +310,74 @@ std::optional<fs::path> anotherSpelling(const fs::path& folder) {
     return link;
 }
 
+namespace {
+
+// A program run to its end, without a shell; whether it ended well.
+bool ran(const std::vector<std::string>& command) {
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> arguments;
+        for (const auto& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+        arguments.push_back(nullptr);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execv(arguments[0], arguments.data());
+        _exit(127);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The image mounted on disk through a free loop device, which lets the image
+// go once unmounted.
+bool mountedThroughLoop(const fs::path& image, const fs::path& disk) {
+    const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    const int number = control >= 0 ? ioctl(control, LOOP_CTL_GET_FREE) : -1;
+    if (control >= 0) close(control);
+    if (number < 0) return false;
+    const std::string device = "/dev/loop" + std::to_string(number);
+    const int loop = open(device.c_str(), O_RDWR | O_CLOEXEC), file = open(image.c_str(), O_RDWR | O_CLOEXEC);
+    loop_config config{};
+    config.fd = static_cast<__u32>(file);
+    config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+    // Mounted while the device is still open: with nothing holding it, it lets go at once.
+    const bool made = loop >= 0 && file >= 0 && ioctl(loop, LOOP_CONFIGURE, &config) == 0 &&
+                      mount(device.c_str(), disk.c_str(), "ext4", 0, nullptr) == 0;
+    if (file >= 0) close(file);
+    if (loop >= 0) close(loop);
+    return made;
+}
+
+}  // namespace
+
+std::optional<fs::path> mountSmallDisk(const fs::path& folder) {
+    const fs::path mkfs = "/sbin/mkfs.ext4", image = folder.string() + ".img", disk = folder / "disk";
+    if (getuid() != 0 || !fs::exists(mkfs)) return std::nullopt;
+    std::ofstream(image).flush();
+    fs::resize_file(image, 4 << 20);
+    images.push_back(image);
+    fs::create_directory(disk);
+    if (!ran({mkfs.string(), "-q", "-F", "-m", "0", image.string()}) || !mountedThroughLoop(image, disk))
+        return std::nullopt;
+    mounted.push_back(disk);
+    fs::create_directory(disk / "work");
+    handToSaver(disk / "work");
+    fs::permissions(disk / "work", fs::perms(0755));
+    return disk / "work";
+}
+
+bool fillDisk(const fs::path& folder) {
+    const int filler = open((folder.parent_path() / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (filler < 0) return false;
+    const std::string block(4096, 'f');
+    for (std::size_t size = block.size(); size > 0; size /= 2)
+        while (write(filler, block.data(), size) == static_cast<ssize_t>(size)) {}
+    fsync(filler);
+    close(filler);
+    return true;
+}
+
 bool makeUnlistable(const fs::path& folder) {
     fs::permissions(folder, fs::perms(0311));
     return true;
@@ -368,7 +466,7 @@ std::optional<Outcome> lockWhileAnotherActs(const fs::path& folder, const std::s
                                             const std::function<void()>& meanwhile) {
     const int before = descriptorsOn(folder / name);
     return traced(
-        folder, name, text, SaveBy::locking, std::nullopt, "fcntl", "",
+        folder, name, text, SaveBy::updating, std::nullopt, "fcntl", "",
         [&] { return descriptorsOn(folder / name) > before; }, meanwhile);
 }
 
@@ -425,6 +523,8 @@ void clearFaults(const fs::path& folder) {
     switched.clear();
     for (const auto& target : mounted) umount(target.c_str());
     mounted.clear();
+    for (const auto& image : images) fs::remove(image);
+    images.clear();
     for (const auto& link : spellings) fs::remove(link);
     spellings.clear();
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);

@@ -27,6 +27,8 @@ void handToSaver(const fs::path&) {}
 bool makeReadOnly(const fs::path&) { return false; }
 bool setApart(const fs::path&) { return false; }
 bool isSetApart(const fs::path&) { return false; }
+bool setKeptThings(const fs::path&) { return false; }
+std::string keptThings(const fs::path&) { return ""; }
 bool makeUnreadable(const fs::path&) { return false; }
 bool refuseNewFiles(const fs::path&) { return false; }
 
@@ -51,6 +53,8 @@ std::optional<Outcome> lockWhileAnotherActs(const fs::path&, const std::string&,
                                             const std::function<void()>&) {
     return std::nullopt;
 }
+
+Taken holdAsUpdating(const std::string&) { return nullptr; }
 
 void clearFaults(const fs::path&) {}
 

@@ -48,6 +48,19 @@ bool isSetApart(const fs::path& file) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN);
 }
 
+namespace {
+
+constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+}  // namespace
+
+bool setKeptThings(const fs::path& file) { return SetFileAttributesW(file.c_str(), keptAttributes); }
+
+std::string keptThings(const fs::path& file) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ? "" : std::to_string(attributes & keptAttributes);
+}
+
 bool makeUnreadable(const fs::path& file) {
     const HANDLE handle =
         CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -1,365 +1,394 @@
-// The files header's contract, one table run on every platform: each row
-// lays out a folder with the platform's own means, saves or looks as an
-// ordinary user, and checks what the folder holds afterwards. A fault the
-// platform cannot make skips its row there.
+// The files header's contract, one table of rows run on two disks: this
+// machine's own file system (Files/..., the conformance suite: each row lays
+// out a folder with the platform's own means and saves as an ordinary user)
+// and the file system in memory (Memory/..., ctest -L memory). A fault a disk
+// cannot make skips its row there.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
-#include <random>
-#include <thread>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "disks.h"
 #include "files.h"
-#include "files_faults.h"
-#include "scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace files_faults;
+using namespace files_rows;
+using Kind = platform::Status::Kind;
 
-// A scratch folder that the saver may write in, its faults undone before it
-// is removed.
-class Folder : public testing_support::ScratchFolder {
-public:
-    Folder() {
-        fs::permissions(path(), fs::perms(0755));
-        handToSaver(path());
-    }
-    ~Folder() { clearFaults(path()); }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    fs::path operator/(const std::string& gbkName) const { return path() / onDisk(gbkName); }
-    // A file of the saver's, as a save would have written it.
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(*this / name, std::ios::binary) << platform::textFile(text);
-        handToSaver(*this / name);
-    }
-    // Every name in the folder, with the text of each regular file (a link
-    // and a folder show as "->" and "/").
-    std::map<fs::path, std::string> contents() const {
-        std::map<fs::path, std::string> all;
-        for (const auto& entry : fs::directory_iterator(path())) {
-            const fs::path name = entry.path().filename();
-            if (entry.is_symlink())
-                all[name] = "->";
-            else if (entry.is_directory())
-                all[name] = "/";
-            else if (entry.is_regular_file())
-                all[name] = read(entry.path());
-            else
-                all[name] = "special";
-        }
-        return all;
-    }
+// A row of a table on one disk.
+template <typename Row>
+struct On {
+    MakeDisk disk;
+    Row row;
 };
 
-const std::string oldText = "old\n";
-
-// A second name for a file, where the file system has them.
-bool hardLink(const fs::path& file, const fs::path& link) {
-    std::error_code error;
-    fs::create_hard_link(file, link, error);
-    return !error;
+template <typename Row>
+void PrintTo(const On<Row>& c, std::ostream* os) {
+    *os << c.row.name;
 }
-const std::string newText = "new\n张三\n";
+
+// The rows of a table, on the disk that make makes.
+template <typename Row, std::size_t size>
+std::vector<On<Row>> on(MakeDisk make, const Row (&rows)[size]) {
+    std::vector<On<Row>> all;
+    for (const Row& row : rows) all.push_back({make, row});
+    return all;
+}
+
+const auto rowName = [](const auto& info) { return std::string(info.param.row.name); };
+
+// Each table on both disks: Files/Table.Test/Row and Memory/Table.Test/Row.
+#define ON_BOTH_DISKS(Table, rows)                                                            \
+    INSTANTIATE_TEST_SUITE_P(Files, Table, ::testing::ValuesIn(on(realDisk, rows)), rowName); \
+    INSTANTIATE_TEST_SUITE_P(Memory, Table, ::testing::ValuesIn(on(memoryDisk, rows)), rowName)
+
+const std::string oldText = "old\n", newText = "new\n张三\n", theirText = "theirs\n";
+const std::string longName(250, 'n');
 
 // How the save left the file under the name: a new file made, the old one
 // replaced by another, the old one written in place, or nothing changed.
 enum class Result { created, replaced, inPlace, refused };
 
+using SetUp = std::function<bool(Disk&)>;  // false: not to be made on this disk
+
 struct SaveCase {
     const char* name;
-    std::function<bool(const Folder&)> setUp;  // false: not to be made here
+    SetUp setUp;
     Result result;
     std::map<std::string, std::string> after;  // every name left (GBK), "->" a link, "/" a folder
     std::string target = "f.txt";
     std::optional<std::size_t> sizeLimit = std::nullopt;
-    std::function<void(const Folder&)> check = nullptr;  // what else must hold afterwards
+    std::function<void(Disk&)> check = nullptr;  // what else must hold afterwards
+    std::string text = newText;                  // what is saved
 };
 
-void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
-
-class SavingAFile : public ::testing::TestWithParam<SaveCase> {};
+class SavingAFile : public ::testing::TestWithParam<On<SaveCase>> {};
 
 TEST_P(SavingAFile, KeepsTheContract) {
-    const SaveCase& c = GetParam();
-    Folder folder;
-    if (!c.setUp(folder)) GTEST_SKIP() << "this platform cannot make the fault";
-    const std::uint64_t before = identity(folder / c.target);
-    const std::optional<Outcome> outcome = save(folder.path(), c.target, newText, c.sizeLimit);
-    if (!outcome) GTEST_SKIP() << "this platform cannot limit a file's size";
+    const SaveCase& c = GetParam().row;
+    const std::unique_ptr<Disk> disk = GetParam().disk();
+    if (!c.setUp(*disk)) GTEST_SKIP() << "this disk cannot make the fault";
+    const std::uint64_t before = disk->identity(c.target);
+    const std::optional<Outcome> outcome = disk->save(SaveBy::replacing, c.target, c.text, c.sizeLimit);
+    if (!outcome) GTEST_SKIP() << "this disk cannot limit a file's size";
     EXPECT_EQ(outcome->saved, c.result != Result::refused) << outcome->cause;
     EXPECT_EQ(outcome->cause.empty(), c.result != Result::refused) << outcome->cause;
-    const std::uint64_t after = identity(folder / c.target);
-    if (c.result == Result::replaced && replacesThroughNewFiles()) {
+    const std::uint64_t after = disk->identity(c.target);
+    if (c.result == Result::replaced && disk->replacesThroughNewFiles()) {
         EXPECT_NE(after, before) << "not replaced through a new file";
     } else if (c.result != Result::created) {
         EXPECT_EQ(after, before) << "not the same file";
     }
-    std::map<fs::path, std::string> expected;
-    for (const auto& [name, text] : c.after)
-        expected[onDisk(name)] = text == "->" || text == "/" ? text : platform::textFile(text);
-    EXPECT_EQ(folder.contents(), expected);
-    if (c.check) c.check(folder);
+    EXPECT_EQ(disk->contents(), expected(*disk, c.after));
+    if (c.check) c.check(*disk);
 }
 
-auto file(const std::string& text = oldText) {
-    return [text](const Folder& folder) {
-        folder.write("f.txt", text);
+SetUp file(const std::string& text = oldText) {
+    return [text](Disk& disk) {
+        disk.write("f.txt", text);
         return true;
     };
 }
-auto nothing() {
-    return [](const Folder&) { return true; };
+SetUp nothing() {
+    return [](Disk&) { return true; };
 }
-// The old f.txt, then fault applied to it (or to the folder).
-auto fileThen(bool (*fault)(const fs::path&), bool onFolder = false) {
-    return [=](const Folder& folder) {
-        folder.write("f.txt", oldText);
-        return fault(onFolder ? folder.path() : folder / "f.txt");
+// The old f.txt, then the fault made on it (or on the folder).
+SetUp fileThen(Fault fault, bool onFolder = false) {
+    return [=](Disk& disk) {
+        disk.write("f.txt", oldText);
+        return disk.fault(fault, onFolder ? "" : "f.txt");
     };
 }
-
-const std::string longName(250, 'n');
+SetUp hardLinked(const std::string& text = oldText) {
+    return [text](Disk& disk) {
+        disk.write("f.txt", text);
+        return disk.hardLink("f.txt", "g.txt");
+    };
+}
+// What only this machine's kernel can make (its users, protections, ACLs,
+// mounts), in the folder.
+SetUp onThisMachine(const std::function<bool(Disk&, const fs::path&)>& make) {
+    return [make](Disk& disk) { return disk.folder() && make(disk, *disk.folder()); };
+}
 
 // A fault of the kernel's protections, made only where the shell's "> f.txt"
 // is refused too, so that the row cannot pass for another reason.
-auto protectedBy(const char* which, const std::function<bool(const Folder&)>& make) {
-    return [=](const Folder& folder) {
-        if (!make(folder) || !protect(which)) return false;
-        if (!shellOpens(folder.path(), "f.txt")) return true;
+SetUp protectedBy(const char* which, const std::function<bool(Disk&, const fs::path&)>& make) {
+    return onThisMachine([=](Disk& disk, const fs::path& folder) {
+        if (!make(disk, folder) || !files_faults::protect(which)) return false;
+        if (!files_faults::shellOpens(folder, "f.txt")) return true;
         ADD_FAILURE() << "the shell is not refused";
         return false;
-    };
+    });
 }
+
+const std::string fourNames = "manager_01\nmanager_02\nmanager_03\nmanager_04\n";
 
 const SaveCase saves[] = {
     {"CreatesAMissingFile", nothing(), Result::created, {{"f.txt", newText}}},
     {"ReplacesAFileThroughANewOne", file(), Result::replaced, {{"f.txt", newText}}},
     {"NamesTheFileInTheUsersCharset",
-     [](const Folder& folder) {
-         folder.write("书籍.txt", oldText);
+     [](Disk& disk) {
+         disk.write("书籍.txt", oldText);
          return true;
      },
      Result::replaced,
      {{"书籍.txt", newText}},
      "书籍.txt"},
     {"ReplacesAFileWhoseTemporaryNameWouldBeTooLong",
-     [](const Folder& folder) {
-         folder.write(longName, oldText);
+     [](Disk& disk) {
+         disk.write(longName, oldText);
          return true;
      },
      Result::replaced,
      {{longName, newText}},
      longName},
-    {"RefusesAReadOnlyFile", fileThen(makeReadOnly), Result::refused, {{"f.txt", oldText}}},
-    {"RefusesAFolder",
-     [](const Folder& folder) { return fs::create_directory(folder / "f.txt"); },
-     Result::refused,
-     {{"f.txt", "/"}}},
+    {"RefusesAReadOnlyFile", fileThen(Fault::readOnly), Result::refused, {{"f.txt", oldText}}},
+    {"RefusesAFolder", [](Disk& disk) { return disk.makeFolder("f.txt"); }, Result::refused, {{"f.txt", "/"}}},
     {"RefusesAMissingFolder", nothing(), Result::refused, {}, "no/f.txt"},
     {"KeepsTheOldTextOnAFullDisk", file(), Result::refused, {{"f.txt", oldText}}, "f.txt", 4},
-    {"WritesAFileWithASecondHardLinkInPlace",
-     [](const Folder& folder) {
-         folder.write("f.txt", oldText);
-         return hardLink(folder / "f.txt", folder / "g.txt");
-     },
-     Result::inPlace,
-     {{"f.txt", newText}, {"g.txt", newText}}},
+    {"KeepsTheOldTextOnADiskThatFilledUp",
+     [](Disk& disk) { return disk.fault(Fault::smallDisk, "") && file()(disk) && disk.fault(Fault::fillDisk, ""); },
+     Result::refused,
+     {{"f.txt", oldText}}},
+    {"WritesAFileWithASecondHardLinkInPlace", hardLinked(), Result::inPlace, {{"f.txt", newText}, {"g.txt", newText}}},
     {"WritesInPlaceWhereTheFolderRefusesNewFiles",
-     fileThen(refuseNewFiles, true),
+     fileThen(Fault::refusesNewFiles, true),
      Result::inPlace,
      {{"f.txt", newText}}},
-    {"WritesInPlaceAFileTheUserCannotGiveANewFile", fileThen(makeSomeoneElses), Result::inPlace, {{"f.txt", newText}}},
+    {"WritesInPlaceAFileTheUserCannotGiveANewFile",
+     fileThen(Fault::someoneElses),
+     Result::inPlace,
+     {{"f.txt", newText}}},
     {"SavesTheFileALinkLeadsTo",
-     [](const Folder& folder) {
-         folder.write("real.txt", oldText);
-         return makeLink(folder / "f.txt", "real.txt");
+     [](Disk& disk) {
+         disk.write("real.txt", oldText);
+         return disk.makeLink("f.txt", "real.txt");
      },
      Result::replaced,
      {{"f.txt", "->"}, {"real.txt", newText}}},
     {"CreatesTheFileALinkToNothingLeadsTo",
-     [](const Folder& folder) { return makeLink(folder / "f.txt", "real.txt"); },
+     [](Disk& disk) { return disk.makeLink("f.txt", "real.txt"); },
      Result::created,
      {{"f.txt", "->"}, {"real.txt", newText}}},
     {"RefusesALinkLoop",
-     [](const Folder& folder) { return makeLink(folder / "f.txt", "g.txt") && makeLink(folder / "g.txt", "f.txt"); },
+     [](Disk& disk) { return disk.makeLink("f.txt", "g.txt") && disk.makeLink("g.txt", "f.txt"); },
      Result::refused,
      {{"f.txt", "->"}, {"g.txt", "->"}}},
     {"RefusesAnotherUsersLinkWhereTheKernelProtectsLinks",
      protectedBy("symlinks",
-                 [](const Folder& folder) {
-                     folder.write("real.txt", oldText);
-                     return makeOthersLink(folder / "f.txt", "real.txt");
+                 [](Disk& disk, const fs::path& folder) {
+                     disk.write("real.txt", oldText);
+                     return files_faults::makeOthersLink(folder / "f.txt", "real.txt");
                  }),
      Result::refused,
      {{"f.txt", "->"}, {"real.txt", oldText}}},
     {"RefusesAnotherUsersFileWhereTheKernelProtectsFiles",
      protectedBy("regular",
-                 [](const Folder& folder) {
-                     folder.write("f.txt", oldText);
-                     return makeOthers(folder / "f.txt");
+                 [](Disk& disk, const fs::path& folder) {
+                     disk.write("f.txt", oldText);
+                     return files_faults::makeOthers(folder / "f.txt");
                  }),
      Result::refused,
      {{"f.txt", oldText}}},
     {"RefusesAnotherUsersFifoWhereTheKernelProtectsFifos",
      protectedBy("fifos",
-                 [](const Folder& folder) { return makeFifo(folder / "f.txt") && makeOthers(folder / "f.txt"); }),
+                 [](Disk& disk, const fs::path& folder) {
+                     return disk.makeFifo("f.txt") && files_faults::makeOthers(folder / "f.txt");
+                 }),
      Result::refused,
      {{"f.txt", "special"}}},
     {"KeepsTheAclOfAReplacedFile",
-     [](const Folder& folder) {
-         folder.write("f.txt", oldText);
-         folder.write("same.txt", "");
-         return grantAnotherUser(folder / "f.txt") && grantAnotherUser(folder / "same.txt");
-     },
+     onThisMachine([](Disk& disk, const fs::path& folder) {
+         disk.write("f.txt", oldText);
+         disk.write("same.txt", "");
+         return files_faults::grantAnotherUser(folder / "f.txt") && files_faults::grantAnotherUser(folder / "same.txt");
+     }),
      Result::replaced,
      {{"f.txt", newText}, {"same.txt", ""}},
      "f.txt",
      std::nullopt,
-     [](const Folder& folder) {
-         EXPECT_EQ(acl(folder / "f.txt"), acl(folder / "same.txt"));
+     [](Disk& disk) {
+         const fs::path& folder = *disk.folder();
+         EXPECT_EQ(files_faults::acl(folder / "f.txt"), files_faults::acl(folder / "same.txt"));
          EXPECT_EQ(fs::status(folder / "f.txt").permissions(), fs::status(folder / "same.txt").permissions());
      }},
     // The temporary file inherits the folder's default ACL: a replaced file
     // ends with the old file's ACL (here none), never with more.
     {"KeepsExactlyTheAclOfAReplacedFile",
-     [](const Folder& folder) {
-         folder.write("f.txt", oldText);
-         folder.write("same.txt", "");
+     onThisMachine([](Disk& disk, const fs::path& folder) {
+         disk.write("f.txt", oldText);
+         disk.write("same.txt", "");
          fs::permissions(folder / "f.txt", fs::perms(0640));
          fs::permissions(folder / "same.txt", fs::perms(0640));
-         return grantByDefault(folder.path());
-     },
+         return files_faults::grantByDefault(folder);
+     }),
      Result::replaced,
      {{"f.txt", newText}, {"same.txt", ""}},
      "f.txt",
      std::nullopt,
-     [](const Folder& folder) {
-         EXPECT_EQ(acl(folder / "f.txt"), "");
+     [](Disk& disk) {
+         const fs::path& folder = *disk.folder();
+         EXPECT_EQ(files_faults::acl(folder / "f.txt"), "");
          EXPECT_EQ(fs::status(folder / "f.txt").permissions(), fs::status(folder / "same.txt").permissions());
      }},
+    {"KeepsTheModeAndInodeFlagsOfAReplacedFile",
+     [](Disk& disk) { return file()(disk) && disk.setKeptThings("f.txt"); },
+     Result::replaced,
+     {{"f.txt", newText}},
+     "f.txt",
+     std::nullopt,
+     [](Disk& disk) {
+         disk.write("same.txt", "");
+         ASSERT_TRUE(disk.setKeptThings("same.txt"));
+         EXPECT_EQ(disk.keptThings("f.txt"), disk.keptThings("same.txt"));
+     }},
     {"GivesANewFileTheFoldersDefaultAcl",
-     [](const Folder& folder) { return grantByDefault(folder.path()); },
+     onThisMachine([](Disk&, const fs::path& folder) { return files_faults::grantByDefault(folder); }),
      Result::created,
      {{"f.txt", newText}},
      "f.txt",
      std::nullopt,
-     [](const Folder& folder) { EXPECT_EQ(acl(folder / "f.txt"), acl(folder.path(), true)); }},
+     [](Disk& disk) {
+         const fs::path& folder = *disk.folder();
+         EXPECT_EQ(files_faults::acl(folder / "f.txt"), files_faults::acl(folder, true));
+     }},
     {"WritesABindMountedFileInPlace",
-     [](const Folder& folder) {
-         folder.write("source.txt", oldText);
-         return bindMount(folder / "source.txt", folder / "f.txt");
-     },
+     onThisMachine([](Disk& disk, const fs::path& folder) {
+         disk.write("source.txt", oldText);
+         return files_faults::bindMount(folder / "source.txt", folder / "f.txt");
+     }),
      Result::inPlace,
      {{"f.txt", newText}, {"source.txt", newText}}},
-    {"WritesInPlaceInAnAppendOnlyFolder", fileThen(makeAppendOnly, true), Result::inPlace, {{"f.txt", newText}}},
+    {"WritesInPlaceInAnAppendOnlyFolder", fileThen(Fault::appendOnly, true), Result::inPlace, {{"f.txt", newText}}},
     {"WritesWithoutReservingWhereSpaceCannotBeReserved",
-     [](const Folder& folder) {
-         if (!mountWithoutReserving(folder.path())) return false;
-         folder.write("f.txt", std::string(100, 'o'));  // longer than the new text
-         return hardLink(folder / "f.txt", folder / "g.txt");
+     [](Disk& disk) {
+         if (!disk.fault(Fault::withoutReserving, "")) return false;
+         disk.write("f.txt", std::string(100, 'o'));  // longer than the new text
+         return disk.hardLink("f.txt", "g.txt");
      },
      Result::inPlace,
      {{"f.txt", newText}, {"g.txt", newText}}},
     {"CreatesAFileWhereSpaceCannotBeReserved",
-     [](const Folder& folder) { return mountWithoutReserving(folder.path()); },
+     [](Disk& disk) { return disk.fault(Fault::withoutReserving, ""); },
      Result::created,
      {{"f.txt", newText}}},
     {"KeepsTheOldTextWhenAnInPlaceWriteFindsTheDiskFull",
-     [](const Folder& folder) {
-         folder.write("f.txt", oldText);
-         return hardLink(folder / "f.txt", folder / "g.txt");
-     },
+     hardLinked(),
      Result::refused,
      {{"f.txt", oldText}, {"g.txt", oldText}},
      "f.txt",
      8},
-    {"LeavesLeftoversOfEarlierSavesAlone",
-     [](const Folder& folder) {
-         folder.write("f.txt", oldText);
-         for (const char* name : {".f.txt.Ab12Cd", ".f.txt.XXXXXX", "f.txt.00000000.tmp", "f.txt.12345678.tmp"})
-             folder.write(name, "left\n");
-         return true;
+    // The write runs into the limit part way: the old bytes are put back.
+    {"KeepsTheOldTextWhenAnInPlaceWriteRunsIntoTheSizeLimit",
+     hardLinked(fourNames),
+     Result::refused,
+     {{"f.txt", fourNames}, {"g.txt", fourNames}},
+     "f.txt",
+     20,
+     nullptr,
+     fourNames + fourNames},
+    // The space runs out part way through its reservation: the file keeps its
+    // old bytes and its old size.
+    {"KeepsTheOldTextAndSizeWhenAnInPlaceWriteFindsADiskFilledUp",
+     [](Disk& disk) {
+         return disk.fault(Fault::smallDisk, "") && hardLinked()(disk) && disk.fault(Fault::fillDisk, "");
+     },
+     Result::refused,
+     {{"f.txt", oldText}, {"g.txt", oldText}},
+     "f.txt",
+     std::nullopt,
+     nullptr,
+     std::string(3 << 12, 'n')},
+    // A leftover of a killed save is removed; one a save under way holds, and
+    // any other file, stay.
+    {"RemovesLeftoversOfKilledSaves",
+     [](Disk& disk) {
+         disk.write("f.txt", oldText);
+         for (const char* name : {".f.txt.saving-Ab12Cd", ".f.txt.saving-Live00", ".f.txt.Ab12Cd",
+                                  ".g.txt.saving-Ab12Cd", "f.txt.12345678.tmp"})
+             disk.write(name, "left\n");
+         return disk.holdLocked(".f.txt.saving-Live00");
      },
      Result::replaced,
      {{"f.txt", newText},
+      {".f.txt.saving-Live00", "left\n"},
       {".f.txt.Ab12Cd", "left\n"},
-      {".f.txt.XXXXXX", "left\n"},
-      {"f.txt.00000000.tmp", "left\n"},
+      {".g.txt.saving-Ab12Cd", "left\n"},
       {"f.txt.12345678.tmp", "left\n"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, SavingAFile, ::testing::ValuesIn(saves),
-                         [](const auto& info) { return std::string(info.param.name); });
+ON_BOTH_DISKS(SavingAFile, saves);
 
 struct StateCase {
     const char* name;
-    std::function<bool(const Folder&)> setUp;  // false: not to be made here
-    platform::Status::Kind state;
+    SetUp setUp;
+    Kind state;
 };
 
-void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
-
-class LookingAtAFile : public ::testing::TestWithParam<StateCase> {};
+class LookingAtAFile : public ::testing::TestWithParam<On<StateCase>> {};
 
 TEST_P(LookingAtAFile, TellsWhatIsThere) {
-    const StateCase& c = GetParam();
-    Folder folder;
-    if (!c.setUp(folder)) GTEST_SKIP() << "this platform cannot make the fault";
-    EXPECT_EQ(state(folder.path(), "f.txt"), c.state);
+    const StateCase& c = GetParam().row;
+    const std::unique_ptr<Disk> disk = GetParam().disk();
+    if (!c.setUp(*disk)) GTEST_SKIP() << "this disk cannot make the fault";
+    EXPECT_EQ(disk->state("f.txt"), c.state);
 }
-
-using Kind = platform::Status::Kind;
 
 const StateCase looks[] = {
     {"NothingIsMissing", nothing(), Kind::missing},
     {"AFileIsReadable", file(), Kind::done},
-    {"AFolderIsUnreadable", [](const Folder& folder) { return fs::create_directory(folder / "f.txt"); }, Kind::failed},
-    {"AFileThatCannotBeOpenedIsUnreadable", fileThen(makeUnreadable), Kind::failed},
-    {"ALinkToNothingIsMissing", [](const Folder& folder) { return makeLink(folder / "f.txt", "real.txt"); },
-     Kind::missing},
+    {"AFolderIsUnreadable", [](Disk& disk) { return disk.makeFolder("f.txt"); }, Kind::failed},
+    {"AFileThatCannotBeOpenedIsUnreadable", fileThen(Fault::unreadable), Kind::failed},
+    {"ALinkToNothingIsMissing", [](Disk& disk) { return disk.makeLink("f.txt", "real.txt"); }, Kind::missing},
     {"ALinkLoopIsUnreadable",
-     [](const Folder& folder) { return makeLink(folder / "f.txt", "g.txt") && makeLink(folder / "g.txt", "f.txt"); },
-     Kind::failed},
+     [](Disk& disk) { return disk.makeLink("f.txt", "g.txt") && disk.makeLink("g.txt", "f.txt"); }, Kind::failed},
     // Its open would wait for a writer that may never come.
-    {"AFifoWithoutAWriterIsUnreadable", [](const Folder& folder) { return makeFifo(folder / "f.txt"); }, Kind::failed},
+    {"AFifoWithoutAWriterIsUnreadable", [](Disk& disk) { return disk.makeFifo("f.txt"); }, Kind::failed},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, LookingAtAFile, ::testing::ValuesIn(looks),
-                         [](const auto& info) { return std::string(info.param.name); });
+ON_BOTH_DISKS(LookingAtAFile, looks);
 
-// A list read whole: a FIFO that gives a line and then stalls is not waited
-// for in silence.
-TEST(ReadingAFile, AStalledFifoIsUnreadable) {
-    Folder folder;
-    if (!makeFifo(folder / "f.txt")) GTEST_SKIP() << "this platform has no FIFOs";
-    handToSaver(folder / "f.txt");
-    HeldElsewhere writer(folder.path(), "f.txt", feedAndStall);
-    ASSERT_TRUE(writer.taken());
-    const platform::FileRead read = platform::readFile((folder / "f.txt").string(), 1000);
-    EXPECT_EQ(read.status.kind, platform::Status::Kind::failed);
-    EXPECT_EQ(read.status.reason, "一秒内没有读完");
+// A read to its limit, and a FIFO that gives a line and then stalls: not
+// waited for in silence.
+struct ReadCase {
+    const char* name;
+    SetUp setUp;
+    std::size_t limit;
+    Kind kind;
+    std::string bytes;  // as written before the text file's line ends
+    std::string reason = "";
+};
+
+class ReadingAFile : public ::testing::TestWithParam<On<ReadCase>> {};
+
+TEST_P(ReadingAFile, GivesItsBytesUpToTheLimit) {
+    const ReadCase& c = GetParam().row;
+    const std::unique_ptr<Disk> disk = GetParam().disk();
+    if (!c.setUp(*disk)) GTEST_SKIP() << "this disk cannot make the fault";
+    const platform::FileRead read = disk->read("f.txt", c.limit);
+    EXPECT_EQ(read.status.kind, c.kind) << read.status.reason;
+    EXPECT_EQ(read.bytes, c.bytes.empty() ? "" : platform::textFile(c.bytes).substr(0, c.limit));
+    EXPECT_EQ(read.status.reason, c.reason);
 }
 
-TEST(ReadingAFile, ReadsUpToItsLimit) {
-    Folder folder;
-    folder.write("f.txt", oldText);
-    const std::string name = (folder / "f.txt").string();
-    EXPECT_EQ(platform::readFile(name, 2).bytes, platform::textFile(oldText).substr(0, 2));
-    EXPECT_EQ(platform::readFile(name, 1000).bytes, platform::textFile(oldText));
-    EXPECT_EQ(platform::readFile((folder / "none.txt").string(), 1000).status.kind, platform::Status::Kind::missing);
-}
+const ReadCase reads[] = {
+    {"ReadsUpToItsLimit", file(), 2, Kind::done, oldText},
+    {"ReadsAllOfAShorterFile", file(), 1000, Kind::done, oldText},
+    {"FindsNothingMissing", nothing(), 1000, Kind::missing, ""},
+    {"AStalledFifoIsUnreadable", [](Disk& disk) { return disk.feedAndStall("f.txt"); }, 1000, Kind::failed, "",
+     "一秒内没有读完"},
+};
 
-// A save while another program acts between two of its steps: the save is
-// held at its first sync and at its first removal of a name, and the other
-// acts as soon as the save has made anything in the folder.
+ON_BOTH_DISKS(ReadingAFile, reads);
+
+// A save while another program acts between two of its steps: at the save's
+// first sync, or its first removal of a name.
 struct RaceCase {
     const char* name;
     std::optional<std::size_t> sizeLimit;
@@ -368,93 +397,53 @@ struct RaceCase {
     bool saved;
     bool setApart = false;  // the other's file has something of its own, which the save must keep
     // What the other does (by default, makes f.txt with its own text), and
-    // the list there first, if any.
-    std::function<bool(const Folder&)> other = nullptr;
-    const char* was = nullptr;
+    // what is there first, if anything.
+    std::function<bool(Disk&)> other = nullptr;
+    SetUp before = nothing();
 };
 
-void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
-
-class SavingWhileAnotherActs : public ::testing::TestWithParam<RaceCase> {};
-
-const std::string theirText = "theirs\n";
+class SavingWhileAnotherActs : public ::testing::TestWithParam<On<RaceCase>> {};
 
 TEST_P(SavingWhileAnotherActs, KeepsWhatTheOtherMade) {
-    const RaceCase& c = GetParam();
-    Folder folder;
-    if (c.was) folder.write("f.txt", c.was);
-    bool made = true;
-    const auto outcome = saveWhileAnotherActs(folder.path(), "f.txt", newText, c.how, c.sizeLimit, [&] {
+    const RaceCase& c = GetParam().row;
+    const std::unique_ptr<Disk> disk = GetParam().disk();
+    bool made = c.before(*disk);
+    const auto outcome = disk->saveWhileAnotherActs(c.how, "f.txt", newText, c.sizeLimit, [&] {
         if (c.other) {
-            made = c.other(folder);
+            made = c.other(*disk);
             return;
         }
-        folder.write("f.txt", theirText);
+        disk->write("f.txt", theirText);
         if (c.setApart) {
-            ASSERT_TRUE(setApart(folder / "f.txt"));
+            ASSERT_TRUE(disk->setApart("f.txt"));
         }
     });
-    if (!outcome) GTEST_SKIP() << "this platform cannot hold a save in the middle";
-    if (!made) GTEST_SKIP() << "this platform cannot make what the other makes";
+    if (!outcome) GTEST_SKIP() << "this disk cannot hold a save in the middle";
+    if (!made) GTEST_SKIP() << "this disk cannot make what the other makes";
     EXPECT_EQ(outcome->saved, c.saved) << outcome->cause;
-    // Under the lock, a list that left the name is the other's turn: the
-    // caller starts again on what is there.
-    EXPECT_EQ(outcome->overtaken, c.how == SaveBy::locking && !c.saved) << outcome->cause;
-    std::map<fs::path, std::string> expected;
-    for (const auto& [name, text] : c.after)
-        expected[onDisk(name)] = text == "->" || text == "special" ? text : platform::textFile(text);
-    EXPECT_EQ(folder.contents(), expected);
+    EXPECT_EQ(disk->contents(), expected(*disk, c.after));
     if (c.setApart) {
-        EXPECT_TRUE(isSetApart(folder / "f.txt")) << "saved over as a new file";
+        EXPECT_TRUE(disk->isSetApart("f.txt")) << "saved over as a new file";
     }
 }
 
 // The other moves the list locked away, and puts something else in its place.
-std::function<bool(const Folder&)> movesTheListAndPuts(const std::function<bool(const Folder&)>& put) {
-    return [put](const Folder& folder) {
-        fs::rename(folder / "f.txt", folder / "moved.txt");
-        return put(folder);
-    };
+std::function<bool(Disk&)> movesTheListAndPuts(const std::function<bool(Disk&)>& put) {
+    return [put](Disk& disk) { return disk.moveName("f.txt", "moved.txt") && put(disk); };
 }
 
 const RaceCase races[] = {
     {"AFailedSaveNeverRemovesAFileAnotherMade", 0, {{"f.txt", theirText}}, SaveBy::replacing, false},
-    {"ANewFileNeverTakesTheNameOfOneThatArrived", std::nullopt, {{"f.txt", theirText}}, SaveBy::creating, false},
+    // A list another program made first is read under its lock and changed.
+    {"ANewFileNeverTakesTheNameOfOneThatArrived",
+     std::nullopt,
+     {{"f.txt", theirText + newText}},
+     SaveBy::updating,
+     true},
     // A file that was not there when the save began, but is when it ends, is
     // saved as a file that was there: it keeps what it had.
     {"AFileThatArrivedIsSavedAsOneThatWasThere", std::nullopt, {{"f.txt", newText}}, SaveBy::replacing, true, true},
-    // Under the lock, only the list locked and read is replaced.
-    {"SavesOnlyTheListItLockedWithANewListInItsPlace",
-     std::nullopt,
-     {{"f.txt", theirText}, {"moved.txt", oldText}},
-     SaveBy::locking,
-     false,
-     false,
-     movesTheListAndPuts([](const Folder& folder) {
-         folder.write("f.txt", theirText);
-         return true;
-     }),
-     oldText.c_str()},
-    {"SavesOnlyTheListItLockedWithALinkInItsPlace",
-     std::nullopt,
-     {{"f.txt", "->"}, {"moved.txt", oldText}, {"other.txt", theirText}},
-     SaveBy::locking,
-     false,
-     false,
-     movesTheListAndPuts([](const Folder& folder) {
-         folder.write("other.txt", theirText);
-         return makeLink(folder / "f.txt", folder / "other.txt");
-     }),
-     oldText.c_str()},
-    {"SavesOnlyTheListItLockedWithAFifoInItsPlace",
-     std::nullopt,
-     {{"f.txt", "special"}, {"moved.txt", oldText}},
-     SaveBy::locking,
-     false,
-     false,
-     movesTheListAndPuts([](const Folder& folder) { return makeFifo(folder / "f.txt"); }),
-     oldText.c_str()},
-    // An update reads the list that took the place of the one it locked and
+    // An update reads the list that took the place of the one it locked, and
     // changes that.
     {"AnUpdateStartsAgainOnTheListThatTookItsPlace",
      std::nullopt,
@@ -462,250 +451,200 @@ const RaceCase races[] = {
      SaveBy::updating,
      true,
      false,
-     movesTheListAndPuts([](const Folder& folder) {
-         folder.write("f.txt", theirText);
+     movesTheListAndPuts([](Disk& disk) {
+         disk.write("f.txt", theirText);
          return true;
      }),
-     oldText.c_str()},
-    {"SavesOnlyTheListItLockedWithNothingInItsPlace",
+     file()},
+    {"AnUpdateStartsAgainOnTheListALinkInItsPlaceLeadsTo",
      std::nullopt,
-     {{"moved.txt", oldText}},
-     SaveBy::locking,
+     {{"f.txt", "->"}, {"moved.txt", oldText}, {"other.txt", theirText + newText}},
+     SaveBy::updating,
+     true,
+     false,
+     movesTheListAndPuts([](Disk& disk) {
+         disk.write("other.txt", theirText);
+         return disk.makeLink("f.txt", "other.txt");
+     }),
+     file()},
+    {"AnUpdateSavesNothingOverAFifoInItsPlace",
+     std::nullopt,
+     {{"f.txt", "special"}, {"moved.txt", oldText}},
+     SaveBy::updating,
      false,
      false,
-     movesTheListAndPuts([](const Folder&) { return true; }),
-     oldText.c_str()},
+     movesTheListAndPuts([](Disk& disk) { return disk.makeFifo("f.txt"); }),
+     file()},
+    {"AnUpdateMakesTheListAgainWhereNothingTookItsPlace",
+     std::nullopt,
+     {{"f.txt", newText}, {"moved.txt", oldText}},
+     SaveBy::updating,
+     true,
+     false,
+     movesTheListAndPuts([](Disk&) { return true; }),
+     file()},
+    // The list a link leads to copied and the link pointed at the copy: the
+    // update changes the copy, the list the name now leads to.
+    {"AnUpdateStartsAgainWhereTheLinkNowLeads",
+     std::nullopt,
+     {{"f.txt", "->"}, {"a.txt", oldText}, {"b.txt", oldText + newText}},
+     SaveBy::updating,
+     true,
+     false,
+     [](Disk& disk) {
+         return disk.copyFile("a.txt", "b.txt") && disk.removeName("f.txt") && disk.makeLink("f.txt", "b.txt");
+     },
+     [](Disk& disk) {
+         disk.write("a.txt", oldText);
+         return disk.makeLink("f.txt", "a.txt");
+     }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, SavingWhileAnotherActs, ::testing::ValuesIn(races),
-                         [](const auto& info) { return std::string(info.param.name); });
+ON_BOTH_DISKS(SavingWhileAnotherActs, races);
 
 // An update reads the file as it is and saves what the change makes of it:
 // the file's text with newText added, except that theirText is left alone.
 struct UpdateCase {
     const char* name;
-    std::function<bool(const Folder&)> setUp;  // false: not to be made here
-    std::map<std::string, std::string> after;  // "->" a link
+    SetUp setUp;
+    std::map<std::string, std::string> after;  // "->" a link, "special" a FIFO
+    Kind kind = Kind::done;
+    std::string reason = "";
 };
 
-void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.name; }
-
-class UpdatingAFile : public ::testing::TestWithParam<UpdateCase> {};
+class UpdatingAFile : public ::testing::TestWithParam<On<UpdateCase>> {};
 
 TEST_P(UpdatingAFile, ChangesItAsItIsNow) {
-    const UpdateCase& c = GetParam();
-    Folder folder;
-    if (!c.setUp(folder)) GTEST_SKIP() << "this platform cannot make the fault";
+    const UpdateCase& c = GetParam().row;
+    const std::unique_ptr<Disk> disk = GetParam().disk();
+    if (!c.setUp(*disk)) GTEST_SKIP() << "this disk cannot make the fault";
+    const std::uint64_t before = disk->identity("f.txt");
     const auto change = [](const platform::FileRead& now) -> std::optional<std::string> {
         if (now.bytes == platform::textFile(theirText)) return std::nullopt;
         return now.bytes + platform::textFile(newText);
     };
-    const platform::Status saved = platform::updateFile((folder / "f.txt").string(), 1000, change, [] {});
-    EXPECT_TRUE(saved) << saved.reason;
-    std::map<fs::path, std::string> expected;
-    for (const auto& [name, text] : c.after) expected[onDisk(name)] = text == "->" ? text : platform::textFile(text);
-    EXPECT_EQ(folder.contents(), expected);
+    const platform::Status saved = disk->update("f.txt", change, [] { ADD_FAILURE() << "waited"; });
+    EXPECT_EQ(saved.kind, c.kind) << saved.reason;
+    EXPECT_EQ(saved.reason, c.reason);
+    EXPECT_EQ(disk->contents(), expected(*disk, c.after));
+    // Replaced through a new file, never written in place, where a kill could
+    // leave a mix of the two lists.
+    if (before && c.kind == Kind::done && c.after.at("f.txt") != theirText && disk->replacesThroughNewFiles()) {
+        EXPECT_NE(disk->identity("f.txt"), before);
+    }
 }
 
-auto holding(const std::string& text) {
-    return [text](const Folder& folder) {
-        folder.write("f.txt", text);
+SetUp holding(const std::string& text) {
+    return [text](Disk& disk) {
+        disk.write("f.txt", text);
         return true;
     };
 }
 
 const UpdateCase updates[] = {
     {"ChangesTheFileThere", holding(oldText), {{"f.txt", oldText + newText}}},
-    {"MakesAMissingFile", [](const Folder&) { return true; }, {{"f.txt", newText}}},
+    {"MakesAMissingFile", nothing(), {{"f.txt", newText}}},
     {"MakesAFileThroughALinkToNothing",
-     [](const Folder& folder) { return makeLink(folder / "f.txt", "g.txt"); },
+     [](Disk& disk) { return disk.makeLink("f.txt", "g.txt"); },
      {{"f.txt", "->"}, {"g.txt", newText}}},
     {"LeavesAFileTheChangeLeaves", holding(theirText), {{"f.txt", theirText}}},
+    // A FIFO takes no lock and holds no list: nothing is waited for, and
+    // nothing saved over it.
+    {"SavesNothingOverAFifo",
+     [](Disk& disk) { return disk.makeFifo("f.txt"); },
+     {{"f.txt", "special"}},
+     Kind::failed,
+     "不是普通文件"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, UpdatingAFile, ::testing::ValuesIn(updates),
-                         [](const auto& info) { return std::string(info.param.name); });
+ON_BOTH_DISKS(UpdatingAFile, updates);
 
-// The lock on a list, as two programs take it: the other program takes its
-// lock first (or, as an outsider, what it can), then this one tries.
+// The lock on a list, as two programs take it: the other takes its lock
+// first (another bookstore's update, or a reader's lock), then this one's
+// update tries.
 struct LockCase {
     const char* name;
-    std::function<bool(const Folder&)> setUp;   // false: not to be made here
-    std::string heldAt;                         // where the other takes its lock
-    std::string lockedAt;                       // where this one takes its
-    bool waits;                                 // for the other, until it lets go
-    bool byOutsider = false;                    // the other may only read the list
-    bool lockedThroughAnotherSpelling = false;  // this one names the folder another way
+    SetUp setUp;
+    std::string heldAt;    // where the other takes its lock
+    std::string lockedAt;  // where this one takes its
+    bool byReader = false;
+    bool throughAnotherSpelling = false;  // this one names the folder another way
+    bool letsGo = true;                   // the other, once this one says it waits
 };
 
-void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+class LockingAList : public ::testing::TestWithParam<On<LockCase>> {};
 
-class LockingAList : public ::testing::TestWithParam<LockCase> {};
-
-Taken takeLock(const std::string& name) {
-    auto lock = std::make_shared<platform::FileLock>(name, [] {});
-    return lock->status() ? lock : nullptr;
+TEST_P(LockingAList, HoldsAgainstOthers) {
+    const LockCase& c = GetParam().row;
+    const std::unique_ptr<Disk> disk = GetParam().disk();
+    if (!c.setUp(*disk)) GTEST_SKIP() << "this disk cannot make the fault";
+    const auto waited = disk->updateWhileHeld(c.heldAt, c.lockedAt, c.byReader, c.letsGo, c.throughAnotherSpelling);
+    if (!waited) GTEST_SKIP() << "this disk cannot make the other program";
+    EXPECT_EQ(waited->waitsSaid, 1) << "the wait was not said once";
+    if (c.letsGo) {
+        EXPECT_FALSE(waited->decidedWhileHeld) << "the update did not wait";
+        EXPECT_TRUE(waited->status) << waited->status.reason;
+    } else {
+        // A program stopped or hung in its save holds the others back for
+        // the lock's patience at most: then the update gives up.
+        EXPECT_EQ(waited->status.kind, Kind::failed);
+        EXPECT_NE(waited->status.reason.find("已超过10秒"), std::string::npos) << waited->status.reason;
+    }
 }
 
-TEST_P(LockingAList, HoldsAgainstOthersWhoMayWriteIt) {
-    const LockCase& c = GetParam();
-    Folder folder;
-    if (!c.setUp(folder)) GTEST_SKIP() << "this platform cannot make the fault";
-    HeldElsewhere other(folder.path(), c.heldAt, c.byOutsider ? holdAsReader : takeLock, c.byOutsider);
-    if (!other.taken()) GTEST_SKIP() << "this platform cannot make the other program";
-    std::atomic<int> waitsSaid{0};
-    std::atomic<bool> decided{false};
-    const std::optional<fs::path> spelling =
-        c.lockedThroughAnotherSpelling ? anotherSpelling(folder.path()) : std::optional<fs::path>(folder.path());
-    if (!spelling) GTEST_SKIP() << "this platform cannot spell the folder another way";
-    std::optional<platform::FileLock> lock;
-    std::thread taking([&] {
-        lock.emplace((*spelling / c.lockedAt).string(), [&] { ++waitsSaid; });
-        decided = true;
-    });
-    // Until this one says it waits, or has decided.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(platform::lockPatienceSeconds / 2);
-    while (waitsSaid == 0 && !decided && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(decided, !c.waits) << "the lock " << (c.waits ? "did not wait" : "waited");
-    EXPECT_EQ(waitsSaid, c.waits ? 1 : 0);
-    other.release();
-    taking.join();
-    EXPECT_TRUE(lock->allowsSave()) << lock->status().reason;
-    EXPECT_EQ(waitsSaid, c.waits ? 1 : 0) << "the wait was said more than once";
-}
-
-auto list() {
-    return [](const Folder& folder) {
-        folder.write("ID.txt", oldText);
+SetUp list() {
+    return [](Disk& disk) {
+        disk.write("ID.txt", oldText);
         return true;
     };
 }
 
 const LockCase locks[] = {
-    {"SecondLockWaitsForTheFirst", list(), "ID.txt", "ID.txt", true},
-    {"HoldsInAFolderTheUserCannotList",
-     [](const Folder& folder) {
-         folder.write("ID.txt", oldText);
-         return makeUnlistable(folder.path());
-     },
-     "ID.txt", "ID.txt", true},
+    {"SecondLockWaitsForTheFirst", list(), "ID.txt", "ID.txt"},
+    {"HoldsInAFolderTheUserCannotList", [](Disk& disk) { return list()(disk) && disk.fault(Fault::unlistable, ""); },
+     "ID.txt", "ID.txt"},
     {"IsOnTheListTwoLinksLeadTo",
-     [](const Folder& folder) {
-         fs::create_directory(folder / "a");
-         fs::create_directory(folder / "b");
-         folder.write("list.txt", oldText);
-         return makeLink(folder / "a/ID.txt", "../list.txt") && makeLink(folder / "b/ID.txt", "../list.txt");
+     [](Disk& disk) {
+         disk.makeFolder("a");
+         disk.makeFolder("b");
+         disk.write("list.txt", oldText);
+         return disk.makeLink("a/ID.txt", "../list.txt") && disk.makeLink("b/ID.txt", "../list.txt");
      },
-     "a/ID.txt", "b/ID.txt", true},
+     "a/ID.txt", "b/ID.txt"},
     {"IsOnTheListTwoNamesLeadTo",
-     [](const Folder& folder) {
-         fs::create_directory(folder / "a");
-         fs::create_directory(folder / "b");
-         folder.write("a/ID.txt", oldText);
-         return hardLink(folder / "a/ID.txt", folder / "b/ID.txt");
+     [](Disk& disk) {
+         disk.makeFolder("a");
+         disk.makeFolder("b");
+         disk.write("a/ID.txt", oldText);
+         return disk.hardLink("a/ID.txt", "b/ID.txt");
      },
-     "a/ID.txt", "b/ID.txt", true},
-    // Whoever may read the list can lock it: that delays a save, never lets
-    // two writers past each other.
-    {"WaitsForAReadersLock", list(), "ID.txt", "ID.txt", true, true},
-    {"IsOnTheListWhateverSpellingOfItsFolder", list(), "ID.txt", "ID.txt", true, false, true},
+     "a/ID.txt", "b/ID.txt"},
+    // Whoever may read the list can lock it: that delays an update, never
+    // lets two writers past each other.
+    {"WaitsForAReadersLock", list(), "ID.txt", "ID.txt", true},
+    {"IsOnTheListWhateverSpellingOfItsFolder", list(), "ID.txt", "ID.txt", false, true},
+    {"GivesUpOnAHolderThatNeverLetsGo", list(), "ID.txt", "ID.txt", false, false, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, LockingAList, ::testing::ValuesIn(locks),
-                         [](const auto& info) { return std::string(info.param.name); });
+ON_BOTH_DISKS(LockingAList, locks);
 
-// A program stopped or hung in its save holds the others back for the
-// lock's patience at most: then the lock gives up, having said it waits.
-TEST(FileLock, GivesUpOnAHolderThatNeverLetsGo) {
-    Folder folder;
-    folder.write("ID.txt", oldText);
-    HeldElsewhere other(folder.path(), "ID.txt", takeLock);
+// Another program replaces the list and lets go of its reader's lock
+// between this update's open of the list and its lock: the lock is taken
+// again on the new list, and the update changes that.
+TEST(LockingAList, IsTakenAgainOnAListReplacedWhileTakingIt) {
+    const std::unique_ptr<Disk> disk = realDisk();
+    const fs::path& folder = *disk->folder();
+    disk->write("f.txt", oldText);
+    files_faults::HeldElsewhere other(folder, "f.txt", files_faults::holdAsReader, true);
     if (!other.taken()) GTEST_SKIP() << "this platform cannot make the other program";
-    int waitsSaid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const platform::FileLock lock((folder.path() / "ID.txt").string(), [&] { ++waitsSaid; });
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(lock.status().kind, platform::Status::Kind::busy);
-    EXPECT_EQ(waitsSaid, 1);
-    EXPECT_GE(waited, std::chrono::seconds(platform::lockPatienceSeconds));
-}
-
-// A program saves the list it holds the lock on: the list is replaced as
-// any file is, never written in place, where a kill could leave a mix of the
-// two lists.
-TEST(FileLock, SavesThroughANewFileWhileHeld) {
-    Folder folder;
-    folder.write("ID.txt", oldText);
-    const std::uint64_t before = identity(folder / "ID.txt");
-    platform::FileLock lock((folder / "ID.txt").string(), [] {});
-    if (!lock.status()) GTEST_SKIP() << "this platform has no locks between programs";
-    const platform::Status saved = lock.replace(platform::textFile(newText));
-    EXPECT_TRUE(saved) << saved.reason;
-    if (replacesThroughNewFiles()) {
-        EXPECT_NE(identity(folder / "ID.txt"), before) << "written in place";
-    }
-    EXPECT_EQ(folder.contents(), (std::map<fs::path, std::string>{{onDisk("ID.txt"), platform::textFile(newText)}}));
-}
-
-// Another program replaces the list and lets go of its lock between this
-// one's open of the list and its lock: the lock is taken again on the new
-// list, and the save replaces that.
-TEST(FileLock, IsTakenAgainOnAListReplacedWhileTakingIt) {
-    Folder folder;
-    folder.write("f.txt", oldText);
-    handToSaver(folder / "f.txt");
-    HeldElsewhere other(folder.path(), "f.txt", takeLock);
-    if (!other.taken()) GTEST_SKIP() << "this platform cannot make the other program";
-    const auto outcome = lockWhileAnotherActs(folder.path(), "f.txt", newText, [&] {
-        folder.write("theirs.txt", theirText);
+    const auto outcome = files_faults::lockWhileAnotherActs(folder, "f.txt", newText, [&] {
+        disk->write("theirs.txt", theirText);
         fs::rename(folder / "theirs.txt", folder / "f.txt");
         other.release();
     });
     if (!outcome) GTEST_SKIP() << "this platform replaces no list while it is open";
     EXPECT_TRUE(outcome->saved) << outcome->cause;
-    EXPECT_EQ(folder.contents(), (std::map<fs::path, std::string>{{onDisk("f.txt"), platform::textFile(newText)}}));
+    EXPECT_EQ(disk->contents(), expected(*disk, {{"f.txt", theirText + newText}}));
 }
-
-// A new file never takes a name that is there: the caller is told it exists
-// (a list another program made first is then read, not written over).
-TEST(CreatingAFile, FindsAFileThereAndLeavesIt) {
-    Folder folder;
-    folder.write("f.txt", oldText);
-    const platform::Status made = platform::createFile((folder / "f.txt").string(), platform::textFile(newText));
-    EXPECT_EQ(made.kind, platform::Status::Kind::exists) << made.reason;
-    EXPECT_EQ(folder.contents(), (std::map<fs::path, std::string>{{onDisk("f.txt"), platform::textFile(oldText)}}));
-}
-
-// Where there is no list, or a FIFO, there is nothing to lock, and nothing
-// is waited for: the save makes the list exclusively, so that a list that
-// appears meanwhile is kept; a FIFO gets the bytes as any writer's would.
-struct NothingToLock {
-    const char* name;
-    std::function<bool(const Folder&)> setUp;  // false: not to be made here
-    platform::Status::Kind state;
-};
-
-void PrintTo(const NothingToLock& c, std::ostream* os) { *os << c.name; }
-
-class LockingNoList : public ::testing::TestWithParam<NothingToLock> {};
-
-TEST_P(LockingNoList, WaitsForNothing) {
-    const NothingToLock& c = GetParam();
-    Folder folder;
-    if (!c.setUp(folder)) GTEST_SKIP() << "this platform cannot make the fault";
-    const platform::FileLock lock((folder / "ID.txt").string(), [] { ADD_FAILURE() << "waited"; });
-    EXPECT_EQ(lock.status().kind, c.state);
-    EXPECT_TRUE(lock.allowsSave());
-}
-
-const NothingToLock noLists[] = {
-    {"FindsTheListMissing", [](const Folder&) { return true; }, platform::Status::Kind::missing},
-    {"FindsNothingToLockInAFifo", [](const Folder& folder) { return makeFifo(folder / "ID.txt"); },
-     platform::Status::Kind::nothingToLock},
-};
-
-INSTANTIATE_TEST_SUITE_P(FileLock, LockingNoList, ::testing::ValuesIn(noLists),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Saves ID.txt over and over until something ends it, so that a save is
 // nearly always in progress when Ctrl-C comes. Given "locked", each save is
-// made under the lock on the list, as the bookstore saves it, and the text
-// changes between two of different lengths, so that a mixed file would show.
+// an update under the lock on the list, as the bookstore saves it, and the
+// text changes between two of different lengths, so that a mixed file would
+// show.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -16,9 +17,10 @@ int main(int argc, char** argv) {
                                  locked ? std::string((1 << 20) - 3, 'y') : std::string(1 << 20, 'x')};
     platform::Status saved;
     for (int round = 0;; ++round) {
-        std::optional<platform::FileLock> lock;
-        if (locked) lock.emplace("ID.txt", [] {});
-        if (!(saved = lock ? lock->replace(texts[round % 2]) : platform::replaceFile("ID.txt", texts[round % 2])))
+        const std::string& text = texts[round % 2];
+        const auto next = [&](const platform::FileRead&) { return std::optional(text); };
+        if (!(saved = locked ? platform::updateFile("ID.txt", 2 << 20, next, [] {})
+                             : platform::replaceFile("ID.txt", text)))
             break;
         if (round == 0) std::cout << "saving" << std::endl;  // the first save is done
     }

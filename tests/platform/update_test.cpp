@@ -1,88 +1,40 @@
-// An update of a list, and a login's read of it, run through steps kept in
-// memory: at each boundary between two of their steps another program acts,
-// or a step fails, and what holds after is checked for every case alike.
+// An update of the account list, a save of an export and a login's read,
+// run on the file system in memory through every moment: before each call
+// they make, another program acts, or the call fails, or the machine stops.
+// One set of invariants is checked for every case of a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
-#include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "files.h"
-#include "files_parts.h"
+#include "encodings.h"
+#include "file_system.h"
+#include "memory_file_system.h"
 
 namespace {
 
+using memory_files::MemoryFileSystem;
 using platform::FileRead;
-using platform::noHandle;
-using platform::Opened;
 using platform::Status;
 
-const std::string list = "ID.txt", mine = "mine\n", theirs = "theirs\n";
-const std::string temporaryStart = "." + list + ".";  // a save's own temporary file's name
+const std::string list = "ID.txt", lockFile = ".ID.txt.lock", old = "old\n", mine = "mine\n", theirs = "theirs\n";
 
-// What a name holds: a file (by its number), a link to another name, a FIFO
-// or a folder.
-struct Node {
-    enum class Kind { file, link, fifo, folder } kind = Kind::file;
-    int file = 0;
-    std::string target;
+// What runs: a bookstore's update of the list, an export's save over it, a login's read.
+enum class Run { update, replace, read };
+// The folder it runs in.
+enum class Layout {
+    listThere,
+    noList,
+    linkToList,      // ID.txt a link to lists/a.txt
+    hardLinked,      // a second name: written in place
+    noNewFiles,      // the folder takes no new file: no lock file, written in place
+    renamesRefused,  // another device, say: a new file is made, then it is written in place
+    noLinks,         // no hard links (vfat): a missing list is made in place
 };
-
-// A folder in memory, and what the update did in it.
-struct Memory {
-    std::map<std::string, Node> names;
-    std::map<int, std::string> texts;  // by file number
-    int lastFile = 0;
-    std::set<int> lockedByAnother, heldUnshared;  // the files another program holds so
-    std::vector<std::string> writes;              // what the update wrote, and where
-    std::vector<std::string> wrongs;              // what it must never do
-    bool inPlace = false;                         // no temporary file can be made here
-    bool readHalfDone = false;                    // another program kept what the update wrote in place
-    std::set<int> madeByUpdate;                   // the files its saves made
-    bool unpromised = false;                      // it made a list through a name another had just taken
-    bool mixed = false;                           // an in-place write failed after its first byte
-    std::string saved;                            // the list as it held the update's save, when it did
-    int savedAt = -1;                             // the step after which it did
-
-    int newFile(const std::string& text) {
-        texts[++lastFile] = text;
-        return lastFile;
-    }
-    void putFile(const std::string& name, const std::string& text) {
-        names[name] = {Node::Kind::file, newFile(text), ""};
-    }
-    // The name a name leads to, links followed; itself where it is no link.
-    std::string followed(std::string name) const {
-        for (auto at = names.find(name); at != names.end() && at->second.kind == Node::Kind::link;
-             at = names.find(name))
-            name = at->second.target;
-        return name;
-    }
-    const Node* leadsTo(const std::string& name) const {
-        const auto at = names.find(followed(name));
-        return at == names.end() ? nullptr : &at->second;
-    }
-    bool isFifo(int file) const {
-        for (const auto& [name, node] : names)
-            if (node.file == file) return node.kind == Node::Kind::fifo;
-        return false;
-    }
-    // The list as it now holds the update's save.
-    void shows(int step) {
-        saved = textOf("ID.txt");
-        savedAt = step;
-    }
-    std::string textOf(const std::string& name) const {
-        const Node* node = leadsTo(name);
-        return node && node->kind == Node::Kind::file ? texts.at(node->file) : "";
-    }
-};
-
-// What another program does to the list, at one boundary.
+// What another program does, at once.
 enum class Act {
     deletes,
     movesAway,
@@ -90,201 +42,178 @@ enum class Act {
     putsALink,
     putsAFifo,
     putsAFolder,
+    repointsTheLink,  // copies the list a link leads to, and points the link at the copy
     takesTheLock,
-    holdsItUnshared,  // open without sharing, as Windows lets a program hold a file
-    savesItsChange,   // another bookstore: under the lock, so after the update where the update holds it
+    holdsItUnshared,  // as Windows lets a program hold a file
+    savesItsChange,   // another bookstore: as soon as it may have the lock
+    movesAwayThenAnotherSaves,
 };
 
+const std::map<Run, const char*> runNames{{Run::update, "Update"}, {Run::replace, "Replace"}, {Run::read, "Read"}};
+const std::map<Layout, const char*> layoutNames{
+    {Layout::listThere, ""},
+    {Layout::noList, "NoList"},
+    {Layout::linkToList, "Link"},
+    {Layout::hardLinked, "HardLinked"},
+    {Layout::noNewFiles, "NoNewFiles"},
+    {Layout::renamesRefused, "NoRenames"},
+    {Layout::noLinks, "NoLinks"},
+};
 const std::map<Act, const char*> actNames{
-    {Act::deletes, "DeletesTheList"},        {Act::movesAway, "MovesTheListAway"},
-    {Act::putsANewList, "PutsANewList"},     {Act::putsALink, "PutsALinkToItsList"},
-    {Act::putsAFifo, "PutsAFifo"},           {Act::putsAFolder, "PutsAFolder"},
-    {Act::takesTheLock, "TakesTheLock"},     {Act::holdsItUnshared, "HoldsItUnshared"},
+    {Act::deletes, "DeletesTheList"},
+    {Act::movesAway, "MovesTheListAway"},
+    {Act::putsANewList, "PutsANewList"},
+    {Act::putsALink, "PutsALink"},
+    {Act::putsAFifo, "PutsAFifo"},
+    {Act::putsAFolder, "PutsAFolder"},
+    {Act::repointsTheLink, "RepointsTheLink"},
+    {Act::takesTheLock, "TakesTheLock"},
+    {Act::holdsItUnshared, "HoldsItUnshared"},
     {Act::savesItsChange, "SavesItsChange"},
+    {Act::movesAwayThenAnotherSaves, "MovesTheListAwayThenAnotherSaves"},
 };
 
 struct Case {
     std::string name;
-    bool listThere;
-    std::optional<Act> act;      // at boundary
-    std::optional<int> failing;  // or this step fails
-    int boundary = 0;            // before this step (0: the first)
-    bool inPlace = false;        // the folder takes no temporary file: lists are written in place
+    Run run;
+    Layout layout;
+    std::optional<Act> act;      // before call boundary
+    std::optional<int> failing;  // or this call fails
+    int boundary = 0;
+    bool crash = false;  // the machine stops before call boundary (after the run, where it is the last)
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-// Why a step failed: its name, so that a failure tells which.
-std::string failureOf(const std::string& step) { return step + "失败"; }
-Status failedAt(const char* step) { return {Status::Kind::failed, failureOf(step)}; }
-
-// Whether a failure gives the failed step's reason, after what the step was
-// doing.
-bool saysWhereAndWhy(const Status& status, const std::string& step) {
-    const std::string why = "：" + failureOf(step);
-    return status.reason.size() > why.size() && status.reason.rfind(why) == status.reason.size() - why.size();
+bool holds(const std::optional<std::string>& text, const std::string& part) {
+    return text && text->find(part) != std::string::npos;
 }
 
-class Steps;
+void layOut(MemoryFileSystem& memory, Layout layout) {
+    const std::string text = platform::textFile(old);
+    switch (layout) {
+    case Layout::noList: break;
+    case Layout::linkToList:
+        memory.makeFolder("lists");
+        memory.write("lists/a.txt", text);
+        memory.makeLink(list, "lists/a.txt");
+        break;
+    case Layout::hardLinked:
+        memory.write(list, text);
+        memory.hardLink(list, "copy.txt");
+        break;
+    default: memory.write(list, text);
+    }
+    if (layout == Layout::noNewFiles) memory.refuseNewFiles("");
+    if (layout == Layout::renamesRefused) memory.refuseRenames("");
+    if (layout == Layout::noLinks) memory.withoutLinks();
+}
 
-class Lock : public platform::HeldLock {
+// One run on the memory, watched call by call.
+class Watched {
 public:
-    Lock(Steps& steps, Opened taken, std::function<void()> whileWaiting)
-        : steps_(steps), taken_(std::move(taken)), whileWaiting_(std::move(whileWaiting)) {}
-    ~Lock() override;
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-    Status status() const override { return taken_.status; }
-    Status replace(const std::string& bytes) override;
+    Watched(MemoryFileSystem& memory, const Case& c) : memory_(memory), case_(c) {
+        memory_.beforeCall = [this](const std::string& call) { return before(call); };
+    }
+    ~Watched() { memory_.beforeCall = nullptr; }
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+
+    // The run itself: its status, and whether the change refused the list.
+    Status run() {
+        const auto change = [this](const FileRead& now) -> std::optional<std::string> {
+            refused_ = !now.status && now.status.kind != Status::Kind::missing;
+            if (refused_) return std::nullopt;
+            return now.bytes + platform::textFile(mine);
+        };
+        switch (case_.run) {
+        case Run::update: return platform::updateFile(memory_, list, 1000, change, [this] { ++waitsSaid_; });
+        case Run::replace: return platform::replaceFile(memory_, list, platform::textFile(mine), [] {});
+        case Run::read: break;
+        }
+        read_ = platform::readFile(memory_, list, 1000);
+        return read_.status;
+    }
+    // After the run: the other's save that waited for its lock; the machine
+    // stopping where it was to stop after the run.
+    void afterwards() {
+        memory_.beforeCall = nullptr;
+        if (deferred_ || (case_.act && !acted_ && case_.boundary >= memory_.calls())) {
+            if (case_.act == Act::savesItsChange || case_.act == Act::movesAwayThenAnotherSaves) saveTheirChange();
+            acted_ = true;
+        }
+        if (case_.crash && !memory_.crashedYet()) memory_.crash();
+    }
+
+    bool acted() const { return acted_; }
+    int actedAt() const { return actedAt_; }
+    bool refused() const { return refused_; }
+    int waitsSaid() const { return waitsSaid_; }
+    bool theirsConfirmed() const { return theirsConfirmed_; }
+    const FileRead& read() const { return read_; }
+    const std::vector<std::string>& calls() const { return calls_; }
+    // Whether the list held mine at some moment up to call at, before the other acted there.
+    bool heldMineBy(int at) const {
+        for (int k = 0; k <= at && k < static_cast<int>(untouched_.size()); ++k)
+            if (holds(untouched_[k], platform::textFile(mine))) return true;
+        return false;
+    }
+    // What the list held as call at came (after the other's act there).
+    const std::optional<std::string>& seenAt(int at) const { return seen_.at(static_cast<std::size_t>(at)); }
 
 private:
-    Steps& steps_;
-    Opened taken_;
-    std::function<void()> whileWaiting_;
-};
-
-// Three pauses stand for the lock's ten seconds; tries without a pause are
-// bounded too, so that a lock that never decides fails the case.
-struct CountedPatience : platform::Patience {
-    int pauses = 0, tries = 0;
-    bool left() override { return ++tries <= 100 && pauses < 3; }
-    void pause() override { ++pauses; }
-};
-
-// The update's steps in memory, numbered in the order they come; before
-// step c.boundary the other program acts, and step c.failing fails.
-class Steps : public platform::UpdateSteps, public platform::LockSteps {
-public:
-    Steps(Memory& memory, const Case& c) : memory_(memory), case_(c) {}
-
-    // The lock is taken as the platforms take it, through the steps below.
-    std::unique_ptr<platform::HeldLock> lock(const std::string& name,
-                                             const std::function<void()>& whileWaiting) override {
-        held_ = 0;
-        CountedPatience patience;
-        Opened taken = platform::takeLock(*this, name, patience, whileWaiting);
-        if (patience.pauses > 0) ++waits_;
-        if (taken.status.kind == Status::Kind::busy && patience.left())
-            memory_.wrongs.push_back("gave up on the lock before its patience ran out");
-        return std::make_unique<Lock>(*this, std::move(taken), whileWaiting);
-    }
-
-    Opened open(const std::string& name) override {
-        if (step("Open")) return {noHandle, failedAt("Open")};
-        const Node* node = memory_.leadsTo(name);
-        if (!node) return {noHandle, {Status::Kind::missing, ""}};
-        if (node->kind == Node::Kind::folder) return {noHandle, {Status::Kind::failed, "不能写"}};
-        if (memory_.heldUnshared.count(node->file)) return {noHandle, {Status::Kind::busy, ""}};
-        opens(node->file);
-        return {node->file, {}};
-    }
-
-    // Taking it tells only whether it is taken, held by another, or takes
-    // no lock: a boundary, never a failure.
-    Status take(std::intptr_t file) override {
-        step("Take");
-        if (memory_.isFifo(static_cast<int>(file))) return {Status::Kind::nothingToLock, ""};
-        if (memory_.lockedByAnother.count(static_cast<int>(file))) return {Status::Kind::busy, ""};
-        held_ = static_cast<int>(file);
-        return {};
-    }
-
-    bool leadsTo(const std::string& name, std::intptr_t file) override {
-        if (step("Check")) return false;
-        const Node* node = memory_.leadsTo(name);
-        return node && node->kind == Node::Kind::file && node->file == file;
-    }
-
-    void close(std::intptr_t file) override {
-        if (held_ == file) held_ = 0;
-        closes(file);
-    }
-
-    void opens(std::intptr_t file) { opened_.insert(static_cast<int>(file)); }
-    void closes(std::intptr_t file) {
-        const auto at = opened_.find(static_cast<int>(file));
-        if (at == opened_.end())
-            memory_.wrongs.push_back("closed a file it had not opened");
-        else
-            opened_.erase(at);
-    }
-
-    // A read, and a look, go through the platforms' own policy, over steps in
-    // memory.
-    FileRead read(const std::string& name, std::size_t limit) override;
-    Status look(const std::string& name) override;
-    void reads(int file) { read_ = file; }
-
-    // A save goes through the platforms' own policy, over steps in memory.
-    Status create(const std::string& name, const std::string& bytes) override;
-    Status replace(const std::string& name, const std::string& bytes,
-                   const std::function<void()>& whileWaiting) override;
-    Status replaceLocked(std::intptr_t& file, const std::string& bytes);
-
-    // Another bookstore's save that waited for the update's lock, or came
-    // after it.
-    void afterwards() {
-        finished_ = true;
-        if (deferred_ || (!acted_ && case_.act == Act::savesItsChange)) saveTheirChange();
-    }
-
-    // Counts a step, what it does among the steps taken; true where it is
-    // the one to fail. The other program acts first where this is its
-    // boundary.
-    bool step(const char* what) {
-        if (case_.act && !acted_ && count_ == case_.boundary) {
+    bool before(const std::string& call) {
+        const int at = static_cast<int>(calls_.size());
+        calls_.push_back(call);
+        untouched_.push_back(memory_.textOf(list));
+        if (case_.act && !acted_ && at == case_.boundary) {
             act(*case_.act);
             acted_ = true;
-            actedAt_ = count_;
+            actedAt_ = at;
         }
-        taken_.emplace_back(what);
-        return case_.failing == count_++;
+        seen_.push_back(memory_.textOf(list));
+        if (case_.crash && at == case_.boundary) memory_.crash();
+        return case_.failing == at;
     }
 
-    // Whether the other program acted once the update's save had taken the
-    // name, as if after the update.
-    bool actedAfter(int step) const { return acted_ && step >= 0 && actedAt_ >= step; }
-    int held() const { return held_; }
-    int readFrom() const { return read_; }
-    const std::vector<std::string>& stepsTaken() const { return taken_; }
-    int waits() const { return waits_; }  // locks that waited
-    std::size_t stillOpen() const { return opened_.size(); }
-    int steps() const { return count_; }
-
-private:
     void act(Act what) {
-        Node* node = memory_.names.count(list) ? &memory_.names[list] : nullptr;
+        const auto away = [this] { memory_.renameName(list, "moved.txt"); };
         switch (what) {
-        case Act::deletes: memory_.names.erase(list); break;
-        case Act::movesAway:
-            if (node) memory_.names["moved.txt"] = *node;
-            memory_.names.erase(list);
-            break;
+        case Act::deletes: memory_.removeName(list); break;
+        case Act::movesAway: away(); break;
         case Act::putsANewList:
-            if (node) memory_.names["moved.txt"] = *node;
-            memory_.putFile(list, theirs);
+            away();
+            memory_.write(list, platform::textFile(theirs));
+            theirsConfirmed_ = true;
             break;
         case Act::putsALink:
-            if (node) memory_.names["moved.txt"] = *node;
-            memory_.putFile("other.txt", theirs);
-            memory_.names[list] = {Node::Kind::link, 0, "other.txt"};
+            away();
+            memory_.write("other.txt", platform::textFile(theirs));
+            memory_.makeLink(list, "other.txt");
+            theirsConfirmed_ = true;
             break;
         case Act::putsAFifo:
+            away();
+            memory_.makeFifo(list, "th", true);
+            break;
         case Act::putsAFolder:
-            if (node) memory_.names["moved.txt"] = *node;
-            // A FIFO gives a few bytes, then stalls.
-            memory_.names[list] = {what == Act::putsAFifo ? Node::Kind::fifo : Node::Kind::folder,
-                                   memory_.newFile("th"), ""};
+            away();
+            memory_.makeFolder(list);
             break;
-        case Act::takesTheLock:
-            if (node && node->kind == Node::Kind::file) memory_.lockedByAnother.insert(node->file);
+        case Act::repointsTheLink:
+            if (const std::optional<std::string> text = memory_.textOf(list)) {
+                memory_.write("lists/b.txt", *text + platform::textFile(theirs));
+                memory_.removeName(list);
+                memory_.makeLink(list, "lists/b.txt");
+                theirsConfirmed_ = true;
+            }
             break;
-        case Act::holdsItUnshared:
-            if (node && node->kind == Node::Kind::file) memory_.heldUnshared.insert(node->file);
-            break;
+        case Act::takesTheLock: memory_.lockAsAnother(list); break;
+        case Act::holdsItUnshared: memory_.holdUnshared(list); break;
+        case Act::movesAwayThenAnotherSaves: away(); [[fallthrough]];
         case Act::savesItsChange:
-            if (held_ && node && node->kind == Node::Kind::file && node->file == held_)
-                deferred_ = true;  // it waits for the update's lock
+            if (memory_.lockedByAnyone(list) || memory_.lockedByAnyone(lockFile))
+                deferred_ = true;  // it waits for the run's lock
             else
                 saveTheirChange();
             break;
@@ -292,448 +221,261 @@ private:
     }
 
     void saveTheirChange() {
-        const Node* node = memory_.leadsTo(list);
-        if (node && node->kind != Node::Kind::file) return;  // it would not save over that
-        if (memory_.textOf(list).find(mine) != std::string::npos && !finished_) memory_.readHalfDone = true;
-        memory_.putFile(memory_.followed(list), memory_.textOf(list) + theirs);
+        memory_.asAnother([this] {
+            const auto change = [](const FileRead& now) -> std::optional<std::string> {
+                if (!now.status && now.status.kind != Status::Kind::missing) return std::nullopt;
+                return now.bytes + platform::textFile(theirs);
+            };
+            const Status saved = platform::updateFile(memory_, list, 1000, change, [] {});
+            theirsConfirmed_ = saved && holds(memory_.textOf(list), platform::textFile(theirs));
+        });
     }
 
-    Memory& memory_;
+    MemoryFileSystem& memory_;
     const Case& case_;
-    int count_ = 0, held_ = 0, read_ = 0, actedAt_ = 0;
-    int waits_ = 0;
-    std::multiset<int> opened_;  // and not yet closed
-    std::vector<std::string> taken_;
-    bool acted_ = false, deferred_ = false, finished_ = false;
+    std::vector<std::string> calls_;
+    std::vector<std::optional<std::string>> untouched_, seen_;  // the list as each call came, before the act and after
+    bool acted_ = false, deferred_ = false, refused_ = false, theirsConfirmed_ = false;
+    int actedAt_ = -1, waitsSaid_ = 0;
+    FileRead read_;
 };
 
-Lock::~Lock() {
-    if (taken_.file != platform::noHandle) steps_.close(taken_.file);
+// The calls a run made, numbered, for a failure to show.
+std::string numbered(const std::vector<std::string>& calls) {
+    std::string all;
+    for (std::size_t at = 0; at < calls.size() && at < 80; ++at) all += " " + std::to_string(at) + ":" + calls[at];
+    return calls.size() > 80 ? all + " ..." : all;
 }
 
-Status Lock::replace(const std::string& bytes) {
-    if (taken_.file != noHandle) return steps_.replaceLocked(taken_.file, bytes);
-    return steps_.replace(list, bytes, whileWaiting_);
+// Whether a failure gives the failed call's reason, after what the call was doing.
+bool saysWhereAndWhy(const Status& status, const std::string& call) {
+    const std::string why = "：" + call + "失败";
+    return status.reason.size() > why.size() && status.reason.rfind(why) == status.reason.size() - why.size();
 }
 
-// A read's steps on the files in memory, each a step of the update's: a
-// FIFO gives what it holds, then stalls for good; a file another program
-// holds unshared cannot be opened, as on Windows.
-class ReadInMemory : public platform::ReadSteps {
-public:
-    ReadInMemory(Steps& steps, Memory& memory) : steps_(steps), memory_(memory) {}
-
-    Opened open(const std::string& name) override {
-        if (steps_.step("OpenToRead")) return {noHandle, failedAt("OpenToRead")};
-        steps_.reads(0);
-        const Node* node = memory_.leadsTo(name);
-        found_ = node ? std::optional(*node) : std::nullopt;
-        if (node && memory_.heldUnshared.count(node->file)) found_->kind = Node::Kind::folder;  // as unopenable
-        if (!node) return {noHandle, {Status::Kind::missing, ""}};
-        if (node->kind == Node::Kind::folder) return {noHandle, {Status::Kind::failed, "是文件夹"}};
-        if (memory_.heldUnshared.count(node->file)) return {noHandle, {Status::Kind::failed, "另一程序占用"}};
-        steps_.opens(node->file);
-        if (node->kind == Node::Kind::file) steps_.reads(node->file);
-        at_[node->file] = 0;
-        return {node->file, {}};
-    }
-
-    Status ready(std::intptr_t file, platform::Deadline) override {
-        if (steps_.step("Ready")) return failedAt("Ready");
-        if (at_[file] < memory_.texts.at(static_cast<int>(file)).size()) return {};
-        return {memory_.isFifo(static_cast<int>(file)) ? Status::Kind::busy : Status::Kind::missing, ""};
-    }
-
-    FileRead readSome(std::intptr_t file, std::size_t most) override {
-        if (steps_.step("ReadSome")) return {failedAt("ReadSome"), ""};
-        std::string piece = memory_.texts.at(static_cast<int>(file)).substr(at_[file], most);
-        at_[file] += piece.size();
-        return {{}, std::move(piece)};
-    }
-
-    void close(std::intptr_t file) override {
-        steps_.step("CloseRead");
-        steps_.closes(file);
-    }
-
-    // What the name held when the read opened it, where it held something (a
-    // file held unshared counts as a folder: neither can be opened).
-    const std::optional<Node>& found() const { return found_; }
-
-private:
-    Steps& steps_;
-    Memory& memory_;
-    std::optional<Node> found_;
-    std::map<std::intptr_t, std::size_t> at_;  // how far each open file was read
-};
-
-FileRead Steps::read(const std::string& name, std::size_t limit) {
-    ReadInMemory steps(*this, memory_);
-    return platform::readFile(steps, name, limit);
-}
-
-Status Steps::look(const std::string& name) {
-    ReadInMemory steps(*this, memory_);
-    return platform::fileState(steps, name);
-}
-
-// A save's steps on the list in memory, each a step of the update's: the
-// temporary file is made beside the file the list's name leads to.
-class SaveInMemory : public platform::SaveSteps {
-public:
-    SaveInMemory(Steps& steps, Memory& memory) : steps_(steps), memory_(memory) {}
-    std::shared_ptr<void> holdEndingSignals() override { return nullptr; }
-
-    Status look() override {
-        if (steps_.step("LookBeforeSaving")) return failedAt("LookBeforeSaving");
-        return memory_.names.count(list) ? Status{} : Status{Status::Kind::missing, ""};
-    }
-
-    std::string takenReason() override { return "已有"; }
-
-    // As "> name": through a link, and made where nothing is there. (A FIFO
-    // never gets here: its read stalls, so nothing is saved over it.)
-    Opened openExisting(bool) override {
-        if (steps_.step("OpenToSave")) return {noHandle, failedAt("OpenToSave")};
-        const std::string target = memory_.followed(list);
-        const auto at = memory_.names.find(target);
-        if (at == memory_.names.end()) return opened(made(target));
-        if (at->second.kind == Node::Kind::folder) return {noHandle, failedAt("OpenAFolder")};
-        return opened(at->second.file);
-    }
-
-    Opened createExclusive() override {
-        if (steps_.step("CreateInPlace")) return {noHandle, failedAt("CreateInPlace")};
-        if (memory_.names.count(list)) return {noHandle, {Status::Kind::exists, "已有"}};
-        return opened(made(list));
-    }
-
-    void removeCreated(std::intptr_t file) override {
-        const auto at = memory_.names.find(list);
-        if (at != memory_.names.end() && at->second.file == file) memory_.names.erase(at);
-    }
-
-    bool regular(std::intptr_t file) override { return !memory_.isFifo(static_cast<int>(file)); }
-    Status writable(std::intptr_t) override { return {}; }
-
-    // A boundary, never a failure: a check that failed after a write in
-    // place would have the update write its change twice.
-    bool leadsTo(std::intptr_t file) override {
-        steps_.step("CheckWhileSaving");
-        const Node* node = memory_.leadsTo(list);
-        return node && node->kind == Node::Kind::file && node->file == file;
-    }
-
-    bool renamable(std::intptr_t) override { return true; }
-    bool takesNewNames() override { return true; }
-
-    // The first name a save tries is a leftover's, as an earlier save's may
-    // be: another is tried.
-    platform::Made createTemporary(const std::string& suffix, bool) override {
-        if (memory_.inPlace) return {noHandle, platform::inPlaceInstead};
-        if (!triedALeftover_) {
-            triedALeftover_ = true;
-            return {noHandle, Status{Status::Kind::exists, "已有"}};
-        }
-        if (steps_.step("MakeTemporary")) return {noHandle, failedAt("MakeTemporary")};
-        temporaryName_ = temporaryStart + suffix;
-        temporary_ = made(temporaryName_);
-        steps_.opens(temporary_);
-        return {temporary_, Status{}};
-    }
-
-    platform::Attempt keepEverything(std::intptr_t, std::intptr_t, bool) override {
-        if (steps_.step("KeepEverything")) return failedAt("KeepEverything");
-        return Status{};
-    }
-
-    // The temporary file takes the place of the file the name leads to; under
-    // the lock only where that is still old, as one swap of names.
-    platform::Attempt takeName(std::intptr_t& old, bool held) override {
-        if (steps_.step("Rename")) return failedAt("Rename");
-        const std::string target = memory_.followed(list);
-        const auto at = memory_.names.find(target);
-        const int replaced = at == memory_.names.end() ? 0 : at->second.file;
-        if (held && replaced != old) return platform::overtakenSave();
-        if (replaced && !ours_.count(replaced)) {
-            if (!held && target != list)  // made through a link to nothing just now: not promised
-                memory_.unpromised = true;
-            else if (!held || replaced != steps_.held() || replaced != steps_.readFrom())
-                memory_.wrongs.push_back("replaced a list it had not locked and read");
-        }
-        moveTemporaryTo(target);
-        return Status{};
-    }
-
-    platform::Attempt nameNew() override {
-        if (steps_.step("Name")) return failedAt("Name");
-        if (memory_.names.count(list)) return Status{Status::Kind::exists, "已有"};
-        moveTemporaryTo(list);
-        return Status{};
-    }
-
-    void removeTemporary() override {
-        const auto at = memory_.names.find(temporaryName_);
-        if (at != memory_.names.end() && at->second.file == temporary_) memory_.names.erase(at);
-    }
-
-    Status syncFolder() override {
-        if (steps_.step("SyncFolder")) return {Status::Kind::unconfirmed, failureOf("SyncFolder")};
-        return {};
-    }
-
-    // Only a file of this save's is written (the temporary file, or the list
-    // it made where none was), or in place the list it locked and read. A
-    // write in place shows at once.
-    Status write(std::intptr_t file, const std::string& bytes) override {
-        if (steps_.step("Write")) return failedAt("Write");
-        const int written = static_cast<int>(file);
-        if (!ours_.count(written) && (written != steps_.held() || written != steps_.readFrom()))
-            memory_.wrongs.push_back("wrote into a file it had not made, or locked and read");
-        memory_.texts[written] = bytes;
-        const Node* named = memory_.leadsTo(list);
-        if (named && named->file == written) memory_.shows(steps_.steps());
-        return {};
-    }
-
-    Status rewind(std::intptr_t) override { return {}; }
-
-    Status reserve(std::intptr_t, std::size_t) override {
-        if (steps_.step("Reserve")) return failedAt("Reserve");
-        return {};
-    }
-
-    // A cut that fails leaves the list mixed: not promised.
-    Status cut(std::intptr_t, std::size_t) override {
-        if (!steps_.step("Cut")) return {};
-        memory_.mixed = true;
-        return failedAt("Cut");
-    }
-
-    Status sync(std::intptr_t) override {
-        if (steps_.step("Sync")) return failedAt("Sync");
-        return {};
-    }
-
-    Status close(std::intptr_t file) override {
-        steps_.closes(file);
-        return {};
-    }
-
-private:
-    int made(const std::string& name) {
-        memory_.putFile(name, "");
-        ours_.insert(memory_.names[name].file);
-        memory_.madeByUpdate.insert(memory_.names[name].file);
-        return memory_.names[name].file;
-    }
-
-    Opened opened(int file) {
-        steps_.opens(file);
-        return {file, {}};
-    }
-
-    void moveTemporaryTo(const std::string& name) {
-        memory_.names[name] = memory_.names[temporaryName_];
-        memory_.names.erase(temporaryName_);
-        memory_.writes.push_back("saved as " + name);
-        memory_.shows(steps_.steps());
-    }
-
-    Steps& steps_;
-    Memory& memory_;
-    std::set<int> ours_;  // the files this save made
-    int temporary_ = 0;
-    std::string temporaryName_;
-    bool triedALeftover_ = false;
-};
-
-Status Steps::create(const std::string&, const std::string& bytes) {
-    SaveInMemory steps(*this, memory_);
-    return platform::save(steps, bytes, true, [] {});
-}
-
-Status Steps::replace(const std::string&, const std::string& bytes, const std::function<void()>& whileWaiting) {
-    SaveInMemory steps(*this, memory_);
-    return platform::save(steps, bytes, false, whileWaiting);
-}
-
-Status Steps::replaceLocked(std::intptr_t& file, const std::string& bytes) {
-    SaveInMemory steps(*this, memory_);
-    return platform::saveHeld(steps, file, bytes);
-}
-
-class UpdatingThroughSteps : public ::testing::TestWithParam<Case> {};
-
-// The change: mine added to the list read; a list that cannot be read is
-// never written over.
-TEST_P(UpdatingThroughSteps, KeepsEveryChangeAndSaysWhatHappened) {
-    const Case& c = GetParam();
-    Memory memory;
-    if (c.listThere) memory.putFile(list, "old\n");
-    memory.inPlace = c.inPlace;
-    Steps steps(memory, c);
-    bool refused = false;
-    int waitsSaid = 0;
-    const auto change = [&](const FileRead& now) -> std::optional<std::string> {
-        refused = !now.status && now.status.kind != Status::Kind::missing;
-        if (refused) return std::nullopt;
-        return now.bytes + mine;
-    };
-    const Status status = platform::updateFile(steps, list, 1000, change, [&] { ++waitsSaid; });
-    steps.afterwards();
-    const bool told = status && !refused;
-    const std::string now = memory.textOf(list);
-    SCOPED_TRACE("status " + std::to_string(static_cast<int>(status.kind)) + " " + status.reason + "; " + list +
-                 " now holds \"" + now + "\"");
-    // Nothing is written that the update did not lock and read, or find missing.
-    EXPECT_EQ(memory.wrongs, std::vector<std::string>{});
-    // What is said agrees with the disk: told done, the list held the change
-    // once when the save gave it the name, and still does unless the other
-    // program acted only then; told otherwise, nothing was written, and the
-    // reason is given.
-    if (told) {
-        const std::string& saved = steps.actedAfter(memory.savedAt) ? memory.saved : now;
-        // Where another program kept what the update wrote in place, the
-        // update starts again and applies its change again: not promised.
-        if (!memory.readHalfDone) {
-            EXPECT_EQ(saved.find(mine), saved.rfind(mine));
-        }
-        EXPECT_NE(saved.find(mine), std::string::npos);
-    } else {
-        EXPECT_EQ(memory.writes, std::vector<std::string>{});
-        // Nor is the change in the list through a write in place, unless the
-        // write failed after its first byte, or another program kept what it
-        // wrote (neither promised).
-        if (!memory.mixed && !memory.readHalfDone) {
-            EXPECT_EQ(now.find(mine), std::string::npos);
-        }
-        const Node* left = memory.leadsTo(list);
-        EXPECT_FALSE(left && memory.madeByUpdate.count(left->file)) << "a file the update made is left as the list";
-        EXPECT_TRUE(refused || !status.reason.empty());
-    }
-    // Where another program got there first, the update starts again: it
-    // fails only for a reason of its own. Here the other acts once, so never
-    // "again and again".
-    EXPECT_NE(status.kind, Status::Kind::overtaken);
-    EXPECT_NE(status.kind, Status::Kind::exists);
-    EXPECT_NE(status.reason, "另一程序反复更改" + list);
-    // A change the other program confirmed is never lost, unless the list
-    // it saved no longer has the name.
-    const bool theirsConfirmed = c.act == Act::putsANewList || c.act == Act::putsALink || c.act == Act::savesItsChange;
-    if (theirsConfirmed && !memory.unpromised && memory.leadsTo(list) &&
-        memory.leadsTo(list)->kind == Node::Kind::file) {
-        EXPECT_NE(now.find(theirs), std::string::npos);
-    }
-    // A wait is said, and nothing waits without end; nothing is left open,
-    // and no temporary file.
-    EXPECT_EQ(waitsSaid, steps.waits());
-    EXPECT_LT(steps.steps(), 80);
-    EXPECT_EQ(steps.stillOpen(), 0U);
-    for (const auto& [name, node] : memory.names) EXPECT_NE(name.rfind(temporaryStart, 0), 0U) << name;
-    // A step that fails makes a failure that says what the step was doing, and
-    // its reason.
-    if (!c.act && status.kind == Status::Kind::failed) {
-        EXPECT_TRUE(saysWhereAndWhy(status, steps.stepsTaken().at(*c.failing))) << status.reason;
-    }
-}
-
-// A login's read of the list: it finds what the name held when it opened
-// it, whole, or says why not, and never waits without end.
-class ReadingThroughSteps : public ::testing::TestWithParam<Case> {};
-
-TEST_P(ReadingThroughSteps, ReadsWhatTheNameHeldWhenOpenedOrSaysWhy) {
-    const Case& c = GetParam();
-    Memory memory;
-    if (c.listThere) memory.putFile(list, "old\n");
-    Steps steps(memory, c);
-    ReadInMemory reads(steps, memory);
-    const FileRead read = platform::readFile(reads, list, 1000);
-    SCOPED_TRACE("status " + std::to_string(static_cast<int>(read.status.kind)) + " " + read.status.reason +
-                 "; read \"" + read.bytes + "\"");
-    EXPECT_EQ(steps.stillOpen(), 0U);
-    EXPECT_LT(steps.steps(), 20);
-    const std::vector<std::string>& taken = steps.stepsTaken();
-    if (c.failing && *c.failing < static_cast<int>(taken.size()) && saysWhereAndWhy(read.status, taken[*c.failing]))
-        return;  // the failed step said so
-    const std::optional<Node>& found = reads.found();
-    if (!found) {
-        EXPECT_EQ(read.status.kind, Status::Kind::missing);
-    } else if (found->kind == Node::Kind::file) {
-        EXPECT_TRUE(read.status);
-        EXPECT_EQ(read.bytes, memory.texts.at(found->file));
-    } else if (found->kind == Node::Kind::fifo) {
-        EXPECT_EQ(read.status.reason, "一秒内没有读完");  // it gave a few bytes, then stalled
-    } else {
-        EXPECT_EQ(read.status.kind, Status::Kind::failed);
-        EXPECT_FALSE(read.status.reason.empty());
-    }
-    if (!read.status) {
-        EXPECT_EQ(read.bytes, "");
-    }
-}
-
-// What runs through the steps: an update of the list, or a login's read.
-enum class Run { update, read };
-
-// The steps of a run, in order, where nothing else happens.
-std::vector<std::string> stepsAlone(Run run, bool listThere, bool inPlace) {
-    Memory memory;
-    if (listThere) memory.putFile(list, "old\n");
-    memory.inPlace = inPlace;
-    const Case alone{"", listThere, std::nullopt, std::nullopt, 0, inPlace};
-    Steps steps(memory, alone);
-    ReadInMemory reads(steps, memory);
-    if (run == Run::read)
-        platform::readFile(reads, list, 1000);
-    else
-        platform::updateFile(
-            steps, list, 1000, [](const FileRead& now) { return std::optional(now.bytes + mine); }, [] {});
-    std::vector<std::string> named;  // a step that comes again is numbered
-    std::map<std::string, int> seen;
-    for (const auto& step : steps.stepsTaken()) {
-        const int times = ++seen[step];
-        named.push_back(times > 1 ? step + std::to_string(times) : step);
-    }
-    return named;
-}
-
-// Every act before every step of a run left alone (for an update, the
-// lock's tries, the read, each step of the save), and after an update; with
-// the list there and without, where a missing list is not locked; for an
-// update, in a folder that takes temporary files and in one where lists are
-// written in place; each alone, then with each of the next three steps
-// failing; and every step failing alone.
-std::vector<Case> cases(Run run) {
-    std::vector<Case> all;
-    for (const bool inPlace : {false, true})
-        for (const bool there : {true, false}) {
-            if (inPlace && run == Run::read) continue;  // a read makes nothing
-            const std::string start = std::string(inPlace ? "InPlace" : "") + (there ? "" : "NoList");
-            const std::vector<std::string> before = stepsAlone(run, there, inPlace);
-            const int after = static_cast<int>(before.size());
-            for (const auto& [act, name] : actNames)
-                for (int boundary = 0; boundary <= after; ++boundary)
-                    for (int failing = boundary; failing <= boundary + 3; ++failing) {
-                        const bool afterwards = boundary == after;
-                        if (afterwards && (act != Act::savesItsChange || failing > boundary || run == Run::read))
-                            continue;
-                        const bool fails = failing > boundary;
-                        const std::string when = afterwards ? "AfterTheUpdate" : "BeforeThe" + before[boundary];
-                        all.push_back(
-                            {start + name + when + (fails ? "ThenStep" + std::to_string(failing) + "Fails" : ""), there,
-                             act, fails ? std::optional(failing) : std::nullopt, boundary, inPlace});
-                    }
-            for (int failing = 0; failing < after; ++failing)
-                all.push_back({start + before[failing] + "Fails", there, std::nullopt, failing, 0, inPlace});
-        }
+// The names a save makes for itself beside the list, which none may leave.
+std::vector<std::string> leftovers(const MemoryFileSystem& memory) {
+    std::vector<std::string> all;
+    for (const auto& [name, text] : memory.contents())
+        if (name.rfind("." + list + ".", 0) == 0) all.push_back(name);
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UpdatingThroughSteps, ::testing::ValuesIn(cases(Run::update)),
-                         [](const auto& info) { return info.param.name; });
+class Through : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override { layOut(memory_, GetParam().layout); }
 
-INSTANTIATE_TEST_SUITE_P(Files, ReadingThroughSteps, ::testing::ValuesIn(cases(Run::read)),
+    // No file of a save's own is left, but where a call failed in tidying up
+    // (its removal, say): then the next update removes it.
+    void expectNoLeftovers(const Case& c) {
+        if (leftovers(memory_).empty() || !c.failing) {
+            EXPECT_EQ(leftovers(memory_), std::vector<std::string>{});
+            return;
+        }
+        // Only a save tidies up, and only beside the list the name leads to now.
+        if (!memory_.textOf(list) || memory_.look(list, false).kind == platform::Found::Kind::link) return;
+        memory_.letGoAsAnother();
+        const auto same = [](const FileRead& read) { return read.status ? std::optional(read.bytes) : std::nullopt; };
+        if (platform::updateFile(memory_, list, 1000, same, [] {})) {
+            EXPECT_EQ(leftovers(memory_), std::vector<std::string>{}) << "left by a killed or failed save, and kept";
+        }
+    }
+
+    MemoryFileSystem memory_;
+};
+
+class UpdatingThroughCalls : public Through {};
+
+TEST_P(UpdatingThroughCalls, KeepsEveryChangeAndSaysWhatHappened) {
+    const Case& c = GetParam();
+    const std::string before = memory_.textOf(list).value_or("");
+    Watched watched(memory_, c);
+    const Status status = watched.run();
+    watched.afterwards();
+    const bool told = status && !watched.refused();
+    const std::optional<std::string> now = memory_.textOf(list);
+    SCOPED_TRACE("status " + std::to_string(static_cast<int>(status.kind)) + " " + status.reason + "; " + list +
+                 " holds \"" + now.value_or("(none)") + "\"; calls" + numbered(watched.calls()));
+    // A program that takes no lock may replace the list in the moment between
+    // the update's last look and its rename (files.h): not promised.
+    const bool unpromised = watched.actedAt() >= 0 && watched.calls().at(watched.actedAt()) == "rename";
+    if (!unpromised) {
+        EXPECT_EQ(memory_.wrongs(), std::vector<std::string>{}) << "nothing written that it did not lock and read";
+    }
+    const std::string changed = platform::textFile(mine);
+    if (c.crash) {
+        // Whenever the machine stops, the list is the old or the new; a later
+        // update finds it, and leaves no file of a killed save behind.
+        EXPECT_TRUE(!now || *now == before || *now == before + changed) << "neither the old list nor the new";
+        if (told && status.kind == Status::Kind::done) {
+            EXPECT_EQ(now.value_or(""), before + changed) << "a save told done did not outlast the machine's stop";
+        }
+        memory_.restart();
+        const auto again = [](const FileRead& read) { return std::optional(read.bytes); };
+        if (c.layout != Layout::noNewFiles) {
+            EXPECT_TRUE(platform::updateFile(memory_, list, 1000, again, [] {}));
+            EXPECT_EQ(leftovers(memory_), std::vector<std::string>{});
+        }
+        return;
+    }
+    if (told) {
+        // Told done: the list held the change once, and still does, unless
+        // the other program acted after that.
+        const bool otherCameAfter = watched.acted() && watched.heldMineBy(watched.actedAt());
+        if (!otherCameAfter && !unpromised) {
+            ASSERT_TRUE(now.has_value());
+            EXPECT_EQ(now->find(changed), now->rfind(changed));
+            EXPECT_NE(now->find(changed), std::string::npos);
+        }
+    } else if (!unpromised) {
+        // Told otherwise: the change is in no list, and the reason is given;
+        // where nothing else happened, the old bytes, size and all.
+        EXPECT_FALSE(holds(now, changed));
+        EXPECT_TRUE(watched.refused() || !status.reason.empty());
+        if (!watched.acted()) {
+            EXPECT_EQ(now.value_or(""), before);
+        }
+    }
+    // Where another program got there first, the update starts again: it
+    // fails only for a reason of its own.
+    EXPECT_NE(status.kind, Status::Kind::exists);
+    EXPECT_NE(status.reason, "另一程序反复更改" + list);
+    // A change the other program confirmed is never lost.
+    if (watched.theirsConfirmed() && !unpromised && now) {
+        EXPECT_TRUE(holds(now, platform::textFile(theirs))) << "their change was lost";
+    }
+    // A wait is said once, and nothing waits without end; nothing is left
+    // open, and no file of the save's own.
+    EXPECT_LE(watched.waitsSaid(), 1);
+    if (status.reason.find("已超过") != std::string::npos) {
+        EXPECT_EQ(watched.waitsSaid(), 1);
+    }
+    EXPECT_LE(memory_.now().time_since_epoch(), std::chrono::seconds(platform::lockPatienceSeconds + 1));
+    EXPECT_EQ(memory_.programsOpenFiles(), 0U);
+    expectNoLeftovers(c);
+    // A call that fails makes a failure that says what the update was doing,
+    // and the call's own reason.
+    if (!c.act && c.failing && status.kind == Status::Kind::failed) {
+        EXPECT_TRUE(saysWhereAndWhy(status, watched.calls().at(*c.failing))) << status.reason;
+    }
+}
+
+class SavingThroughCalls : public Through {};
+
+// An export's save: the file is the old text or the new, whole, whenever the
+// machine stops, and told as it is.
+TEST_P(SavingThroughCalls, LeavesTheOldTextOrTheNewAndSaysWhich) {
+    const Case& c = GetParam();
+    const std::string before = memory_.textOf(list).value_or("");
+    Watched watched(memory_, c);
+    const Status status = watched.run();
+    watched.afterwards();
+    const std::optional<std::string> now = memory_.textOf(list);
+    SCOPED_TRACE("status " + std::to_string(static_cast<int>(status.kind)) + " " + status.reason + "; " + list +
+                 " holds \"" + now.value_or("(none)") + "\"");
+    const std::string changed = platform::textFile(mine);
+    if (c.crash) {
+        EXPECT_TRUE(!now || *now == before || *now == changed) << "neither the old text nor the new";
+        if (status.kind == Status::Kind::done) {
+            EXPECT_EQ(now.value_or(""), changed);
+        }
+        return;
+    }
+    if (!watched.acted()) {
+        EXPECT_EQ(now.value_or(""), status ? changed : before);
+        EXPECT_TRUE(status || !status.reason.empty());
+    }
+    EXPECT_EQ(memory_.programsOpenFiles(), 0U);
+    expectNoLeftovers(c);
+    if (!c.act && c.failing && status.kind == Status::Kind::failed) {
+        EXPECT_TRUE(saysWhereAndWhy(status, watched.calls().at(*c.failing))) << status.reason;
+    }
+}
+
+class ReadingThroughCalls : public Through {};
+
+// A login's read: what the name held when it was opened, whole, or why not,
+// never waiting without end.
+TEST_P(ReadingThroughCalls, ReadsWhatTheNameHeldWhenOpenedOrSaysWhy) {
+    const Case& c = GetParam();
+    Watched watched(memory_, c);
+    watched.run();
+    watched.afterwards();
+    const FileRead& read = watched.read();
+    SCOPED_TRACE("status " + std::to_string(static_cast<int>(read.status.kind)) + " " + read.status.reason +
+                 "; read \"" + read.bytes + "\"");
+    EXPECT_EQ(memory_.programsOpenFiles(), 0U);
+    EXPECT_LT(memory_.calls(), 40);
+    const std::vector<std::string>& calls = watched.calls();
+    if (c.failing && *c.failing < static_cast<int>(calls.size()) && saysWhereAndWhy(read.status, calls[*c.failing]))
+        return;
+    if (read.status) {
+        const auto opened = std::find(calls.begin(), calls.end(), "open");
+        ASSERT_NE(opened, calls.end());
+        EXPECT_EQ(read.bytes, watched.seenAt(static_cast<int>(opened - calls.begin())).value_or("(none)"));
+    } else {
+        EXPECT_EQ(read.bytes, "");
+        EXPECT_TRUE(read.status.kind == Status::Kind::missing || !read.status.reason.empty());
+    }
+}
+
+// The calls of a run where nothing else happens.
+int callsAlone(Run run, Layout layout) {
+    MemoryFileSystem memory;
+    layOut(memory, layout);
+    const Case alone{"", run, layout, std::nullopt, std::nullopt, 0, false};
+    Watched watched(memory, alone);
+    watched.run();
+    return memory.calls();
+}
+
+bool fits(Run run, Layout layout, Act act) {
+    if (act == Act::repointsTheLink) return layout == Layout::linkToList;
+    if (run == Run::read) return act != Act::savesItsChange && act != Act::movesAwayThenAnotherSaves;
+    return true;
+}
+
+// Every act before every call of a run left alone, and after it; each alone,
+// then with each of the next calls failing (for an update, three); every call
+// failing alone; the machine stopping before every call, and after the run.
+std::vector<Case> cases(Run run, const std::vector<Layout>& layouts) {
+    std::vector<Case> all;
+    const int failingAfter = run == Run::update ? 3 : 1;
+    for (const Layout layout : layouts) {
+        const std::string start = std::string(runNames.at(run)) + layoutNames.at(layout);
+        const int after = callsAlone(run, layout);
+        for (const auto& [act, name] : actNames) {
+            if (!fits(run, layout, act)) continue;
+            for (int boundary = 0; boundary <= after; ++boundary)
+                for (int failing = boundary; failing <= boundary + failingAfter; ++failing) {
+                    const bool afterwards = boundary == after;
+                    if (afterwards && (failing > boundary || act != Act::savesItsChange)) continue;
+                    const bool fails = failing > boundary;
+                    all.push_back({start + name + "BeforeCall" + std::to_string(boundary) +
+                                       (fails ? "ThenCall" + std::to_string(failing) + "Fails" : ""),
+                                   run, layout, act, fails ? std::optional(failing) : std::nullopt, boundary, false});
+                }
+        }
+        for (int failing = 0; failing < after; ++failing)
+            all.push_back({start + "Call" + std::to_string(failing) + "Fails", run, layout, std::nullopt, failing, 0});
+        if (run != Run::read)
+            for (int boundary = 0; boundary <= after; ++boundary)
+                all.push_back({start + "StopsBeforeCall" + std::to_string(boundary), run, layout, std::nullopt,
+                               std::nullopt, boundary, true});
+    }
+    return all;
+}
+
+const std::vector<Layout> everyLayout{Layout::listThere,  Layout::noList,     Layout::linkToList,
+                                      Layout::hardLinked, Layout::noNewFiles, Layout::renamesRefused,
+                                      Layout::noLinks};
+
+INSTANTIATE_TEST_SUITE_P(Memory, UpdatingThroughCalls, ::testing::ValuesIn(cases(Run::update, everyLayout)),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Memory, SavingThroughCalls, ::testing::ValuesIn(cases(Run::replace, everyLayout)),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Memory, ReadingThroughCalls,
+                         ::testing::ValuesIn(cases(Run::read, {Layout::listThere, Layout::noList, Layout::linkToList})),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include "encodings.h"
 #include "files.h"
 #include "redirected_windows.h"
 #include "scratch_folder.h"
@@ -122,33 +124,32 @@ TEST_F(InScratchFolder, AReaderDuringSavesAlwaysFindsTheList) {
 
 // Two bookstores at one list: the first lets go of the old file to move its
 // new one over it, and a scanner's look at the new file widens that moment
-// to a whole save of the second's. The second takes the lock, reads the list
-// and adds its line: what it reads is the first's list, never the one about
-// to go, and both lines stay.
-TEST_F(InScratchFolder, ALockTakenDuringAMoveUnderTheLockWaitsForIt) {
+// to a whole update of the second's. The second waits for the first's lock,
+// reads the list and adds its line: what it reads is the first's list, never
+// the one about to go, and both lines stay.
+TEST_F(InScratchFolder, AnUpdateThatComesDuringAnothersMoveWaitsForIt) {
     ASSERT_TRUE(save("ID.txt", "old\n"));
-    auto first = std::make_unique<platform::FileLock>("ID.txt", [] {});
-    ASSERT_TRUE(first->status()) << first->status().reason;
     std::atomic<bool> waiting{false}, done{false};
     platform::Status secondSaved{platform::Status::Kind::failed, "never saved"};
     std::thread second;
+    const auto adding = [](const char* line) {
+        return [line](const platform::FileRead& now) { return std::optional(now.bytes + line); };
+    };
     const files_faults::ActsAtFirstCall moving("MoveFileExW", &MoveFileExW, [&] {
         second = std::thread([&] {
-            {
-                platform::FileLock lock("ID.txt", [&] { waiting = true; });
-                secondSaved = lock.replace(platform::readFile("ID.txt", 1000).bytes + "second\r\n");
-            }
+            secondSaved = platform::updateFile("ID.txt", 1000, adding("second\r\n"), [&] { waiting = true; });
             done = true;
         });
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!waiting && !done && std::chrono::steady_clock::now() < giveUp) Sleep(5);
     });
-    const platform::Status firstSaved = first->replace(platform::textFile("first\n"));
-    first.reset();
+    const platform::Status firstSaved = platform::updateFile(
+        "ID.txt", 1000, [](const platform::FileRead&) { return std::optional<std::string>("first\r\n"); }, [] {});
     ASSERT_TRUE(second.joinable()) << "the save never moved its file";
     second.join();
     EXPECT_TRUE(firstSaved) << firstSaved.reason;
     EXPECT_TRUE(secondSaved) << secondSaved.reason;
+    EXPECT_TRUE(waiting) << "the second did not wait for the first";
     EXPECT_EQ(read(L"ID.txt"), "first\r\nsecond\r\n");
     EXPECT_EQ(names().size(), 1u);
 }

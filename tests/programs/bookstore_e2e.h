@@ -70,6 +70,10 @@ inline const std::string missingAccounts =
     "未检测到预置账户列表文件ID.txt，请查看源代码末端的注释，现已使用默认测试账户登录。\n";
 // The same as an error line, as a screen marks it.
 inline const std::string missing = onErr(missingAccounts);
+// The same for a list that is there but cannot be read, with why not.
+inline std::string unreadableAtLogin(const std::string& why) {
+    return onErr(missingAccounts + "原因：ID.txt无法读取（" + why + "）。\n");
+}
 inline const std::string refused = "该账户不存在！程序将退出。\n";
 inline const std::string invalidValue = "非法值，请重新输入。\n";
 inline const std::string invalid = onErr(invalidValue);  // as an error line

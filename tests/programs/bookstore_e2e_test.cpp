@@ -115,7 +115,8 @@ const SessionCase sessions[] = {
          "要对哪类进行修改操作（输入0返回主菜单）:" + invalid + "要对哪类进行修改操作（输入0返回主菜单）:",
      0, std::nullopt},
     {"UnwritableAccountFileEndsWithStatusOne", std::nullopt, "8\nx\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(during("打开该文件", "No such file or directory")),
+     banner() + missing + welcome(admin) + "输入目标ID：" +
+         unsaved(during("新建临时文件", "No such file or directory")),
      1, std::nullopt, AccountFile::linkIntoMissingFolder},
 };
 

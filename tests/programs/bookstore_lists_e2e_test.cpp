@@ -53,8 +53,7 @@ TEST_P(EditorsAccountList, IsShownAsGbkAndKeptInItsEncoding) {
     EXPECT_EQ(result.exitCode, 0);
     const std::string saved = scratch.read("ID.txt");
     ASSERT_EQ(saved.substr(0, c.mark.size()), c.mark) << "the byte-order mark is lost";
-    std::string text = testing_support::recode(saved.substr(c.mark.size()), c.encoding, "UTF-8").value_or(saved);
-    for (size_t at; (at = text.find('\r')) != std::string::npos;) text.erase(at, 1);  // Windows line ends
+    const std::string text = testing_support::recode(saved.substr(c.mark.size()), c.encoding, "UTF-8").value_or(saved);
     EXPECT_EQ(text, c.after);
 }
 
@@ -64,7 +63,16 @@ const ListCase lists[] = {
     {"Utf8WithMark", utf8Mark + names, "UTF-8", utf8Mark, shown, namesAfter},
     {"Utf16LittleEndian", written(names, "UTF-16LE", utf16leMark), "UTF-16LE", utf16leMark, shown, namesAfter},
     {"Utf16BigEndian", written(names, "UTF-16BE", utf16beMark), "UTF-16BE", utf16beMark, shown, namesAfter},
-    {"Utf8WithCrLf", u8"张三\r\n李四\r\n王五\r\nguest\r\n选此项以新建账户\r\n", "UTF-8", "", shown, namesAfter},
+    // Its line ends as they were, on every platform.
+    {"Utf8WithCrLf", u8"张三\r\n李四\r\n王五\r\nguest\r\n选此项以新建账户\r\n", "UTF-8", "", shown,
+     u8"老板\r\n李四\r\n王五\r\nguest\r\n小王\r\n"},
+    {"GbkWithCrLf", written(u8"张三\r\n李四\r\n王五\r\nguest\r\n选此项以新建账户\r\n", "GBK"), "GBK", "", shown,
+     u8"老板\r\n李四\r\n王五\r\nguest\r\n小王\r\n"},
+    {"Utf16WithCrLf", written(u8"张三\r\n李四\r\n王五\r\nguest\r\n选此项以新建账户\r\n", "UTF-16LE", utf16leMark),
+     "UTF-16LE", utf16leMark, shown, u8"老板\r\n李四\r\n王五\r\nguest\r\n小王\r\n"},
+    // As Notepad saves it: none after the last line, and none is added.
+    {"WithoutALineEndAfterTheLast", u8"张三\r\n李四\r\n王五\r\nguest\r\n选此项以新建账户", "UTF-8", "", shown,
+     u8"老板\r\n李四\r\n王五\r\nguest\r\n小王"},
     // A character GBK lacks is shown as "?", and kept as it was written.
     {"NameOutsideGbk",
      u8"张三\n李\U0001F600\n王五\nguest\n选此项以新建账户\n",
@@ -87,9 +95,10 @@ INSTANTIATE_TEST_SUITE_P(Lists, EditorsAccountList, ::testing::ValuesIn(lists),
 
 // A name the program did not change keeps its bytes, whatever they hold: a
 // lone UTF-16 surrogate, or an odd last byte that no UTF-16 unit takes (which
-// stays last in the file, where the next read finds it again).
+// stays last in the file, where the next read finds it again). The list has
+// no line end after its last name, and gets none.
 TEST(EditorsAccountList, KeepsTheBytesOfNamesItDidNotChange) {
-    const std::string end = testing_support::programsUnderWine ? std::string("\r\0\n\0", 4) : std::string("\n\0", 2);
+    const std::string end("\n\0", 2);  // as the list has them, on every platform
     const std::string loneSurrogate("x\0\0\xD8", 4), oddEnd("e\0Z", 3);
     const std::string before =
         utf16leMark + std::string("a\0\n\0", 4) + loneSurrogate + std::string("\n\0c\0\n\0d\0\n\0", 10) + oddEnd;
@@ -102,7 +111,7 @@ TEST(EditorsAccountList, KeepsTheBytesOfNamesItDidNotChange) {
     EXPECT_EQ(result.exitCode, 0);
     const std::string boss = written(u8"老板", "UTF-16LE");
     EXPECT_EQ(scratch.read("ID.txt"), utf16leMark + boss + end + loneSurrogate + end + std::string("c\0", 2) + end +
-                                          std::string("d\0", 2) + end + std::string("e\0", 2) + end + "Z");
+                                          std::string("d\0", 2) + end + std::string("e\0", 2) + "Z");
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ auto accounts(const std::string& list) {
 }
 
 const std::string longFirst = "manager_account_01\nb\nc\nd\n" + marker + "\n";
+// What opening a folder to read it says.
+const std::string folderReason =
+    during("打开该文件", testing_support::programsUnderWine ? "Access denied" : "Is a directory");
 const std::string longFirstList = accountList({"manager_account_01", "b", "c", "d", marker});
 
 const SafetyCase cases[] = {
@@ -123,9 +126,8 @@ const SafetyCase cases[] = {
     {"FolderNamedLikeTheAccountListIsNeitherReadNorReplaced",
      [](const Scratch& scratch) { fs::create_directory(scratch.dir() / "ID.txt"); },
      "8\nx\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" +
-         unsaved(unreadableList(
-             during("打开该文件", testing_support::programsUnderWine ? "Access denied" : "Is a directory"))),
+     banner() + unreadableAtLogin(folderReason) + welcome(admin) + "输入目标ID：" +
+         unsaved(unreadableList(folderReason)),
      1,
      {{"ID.txt", ""}}},
     // The empty slot saved as an empty line is skipped when the list is read
@@ -142,7 +144,8 @@ const SafetyCase cases[] = {
     {"AccountListOfOneEndlessWordIsUnreadable",
      accounts(std::string(8 << 20, '\0')),
      "8\nx\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList("有超过16384字节的名字")),
+     banner() + unreadableAtLogin("有超过16384字节的名字") + welcome(admin) + "输入目标ID：" +
+         unsaved(unreadableList("有超过16384字节的名字")),
      1,
      {{"ID.txt", std::string(8 << 20, '\0')}}},
 };
@@ -207,7 +210,7 @@ const SafetyCase carefulSaves[] = {
     {"UnreadableAccountListIsNeverOverwritten",
      handedOver("ID.txt", sampleAccounts, "ID.txt", 0200),
      "8\nbob\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" +
+     banner() + unreadableAtLogin(during("打开该文件", "Permission denied")) + welcome(admin) + "输入目标ID：" +
          unsaved(unreadableList(during("打开该文件", "Permission denied"))),
      1,
      {{"ID.txt", sampleAccounts}},
@@ -247,7 +250,8 @@ const SafetyCase carefulSaves[] = {
     {"FifoWithoutAWriterIsNotWaitedForNorWritten",
      [](const Scratch& scratch) { ASSERT_EQ(mkfifo(scratch.pathOf("ID.txt").c_str(), 0644), 0); },
      "8\nbob\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" + unsaved(unreadableList("一秒内没有读到任何内容")),
+     banner() + unreadableAtLogin("一秒内没有读到任何内容") + welcome(admin) + "输入目标ID：" +
+         unsaved(unreadableList("一秒内没有读到任何内容")),
      1,
      {{"ID.txt", ""}},
      {},
@@ -258,8 +262,8 @@ const SafetyCase carefulSaves[] = {
          fs::create_symlink("ID.txt", scratch.dir() / "x");
      },
      "8\nbob\n0\n",
-     banner() + missing + welcome(admin) + "输入目标ID：" +
-         unsaved(unreadableList(during("打开该文件", "Too many levels of symbolic links"))),
+     banner() + unreadableAtLogin(during("打开该文件", "Too many levels of symbolic links")) + welcome(admin) +
+         "输入目标ID：" + unsaved(unreadableList(during("打开该文件", "Too many levels of symbolic links"))),
      1,
      {{"ID.txt", ""}, {"x", ""}},
      {},
@@ -307,9 +311,9 @@ TEST(BookstoreSafety, RootKeepsTheOwnerGroupAndMode) {
 // folder only: "create" (exclusive), "write", "sync", "close", "rename",
 // "open folder", "sync folder".
 std::string saveSteps(const std::string& trace) {
-    static const std::regex create(R"re(openat\(\d+, "(\.ID\.txt\.[^"]+)", [^)]*O_EXCL[^)]*\) = (\d+))re");
-    static const std::regex folder(R"re(openat\(\d+, "\.", O_RDONLY[^)]*O_DIRECTORY[^)]*\) = (\d+))re");
-    static const std::regex call(R"re((write|fsync|close)\((\d+)[,)])re");
+    static const std::regex create(R"re(openat\([^,]+, "(\.ID\.txt\.[^"]+)", [^)]*O_EXCL[^)]*\) = (\d+))re");
+    static const std::regex folder(R"re(openat\([^,]+, "\.", O_RDONLY[^)]*O_DIRECTORY[^)]*\) = (\d+))re");
+    static const std::regex call(R"re((p?write(?:64)?|fsync|close)\((\d+)[,)])re");
     static const std::regex renamed(R"re(rename(?:at2?)?\((?:\d+, )?"([^"]+)", (?:\d+, )?"ID\.txt"[^)]*\) = 0)re");
     std::string steps, temporary;
     std::string temporaryFd = "-", folderFd = "-";
@@ -328,7 +332,7 @@ std::string saveSteps(const std::string& trace) {
             if (m[1] == temporary) step = "rename";
         } else if (std::regex_search(line, m, call)) {
             const bool onTemporary = m[2] == temporaryFd, onFolder = m[2] == folderFd;
-            if (onTemporary) step = m[1] == "fsync" ? "sync" : std::string(m[1]);
+            if (onTemporary) step = m[1] == "fsync" ? "sync" : m[1] == "close" ? "close" : "write";
             if (onFolder && m[1] == "fsync") step = "sync folder";
             if (m[1] == "close" && onTemporary) temporaryFd = "-";
             if (m[1] == "close" && onFolder) folderFd = "-";
@@ -345,7 +349,7 @@ testing_support::RunResult tracedSave(const Scratch& scratch, const std::string&
     const fs::path traced = scratch.ioPath("traced");
     // LeakSanitizer cannot watch a program that strace traces.
     std::ofstream(traced) << "#!/bin/sh\nexport ASAN_OPTIONS=detect_leaks=0\nexec strace -f -qq -e "
-                             "trace=openat,write,fsync,fdatasync,ftruncate,fallocate,close,rename,renameat,"
+                             "trace=openat,write,pwrite64,fsync,fdatasync,ftruncate,fallocate,close,rename,renameat,"
                              "renameat2 "
                           << (inject.empty() ? "" : "-e inject=" + inject + " ") << "-o '"
                           << scratch.ioPath("trace").string() << "' '" << BOOKSTORE_EXE << "'\n";
@@ -366,9 +370,10 @@ std::string saveTrace(const Scratch& scratch) {
 // for writing with: "reserve", "write", "truncate", "sync", "close".
 std::string inPlaceSteps(const std::string& trace) {
     static const std::regex opened(R"re(openat\([^,]+, "ID\.txt", O_WRONLY[^)]*\) = (\d+))re");
-    static const std::regex call(R"re((write|fsync|ftruncate|fallocate|close)\((\d+)[,)])re");
-    static const std::map<std::string, std::string> names{
-        {"write", "write"}, {"fsync", "sync"}, {"ftruncate", "truncate"}, {"fallocate", "reserve"}, {"close", "close"}};
+    static const std::regex call(R"re((write|pwrite64|fsync|ftruncate|fallocate|close)\((\d+)[,)])re");
+    static const std::map<std::string, std::string> names{{"write", "write"},       {"pwrite64", "write"},
+                                                          {"fsync", "sync"},        {"ftruncate", "truncate"},
+                                                          {"fallocate", "reserve"}, {"close", "close"}};
     std::string steps, fd = "-";
     std::istringstream lines(trace);
     for (std::string line; std::getline(lines, line);) {
@@ -387,12 +392,14 @@ std::string inPlaceSteps(const std::string& trace) {
 
 // The order that makes a save last through a crash: the new text is on disk
 // before the rename, and the rename is on disk before the save is told done.
+// The new file stays open, locked, until it has the name, so that no other
+// save takes it for a leftover.
 TEST(BookstoreSafety, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     if (!testing_support::nativePrograms) GTEST_SKIP() << "strace follows native programs";
     Scratch scratch;
     scratch.write("ID.txt", sampleAccounts);
     const std::string trace = saveTrace(scratch);
-    EXPECT_EQ(saveSteps(trace), "create, write, sync, close, rename, open folder, sync folder") << trace;
+    EXPECT_EQ(saveSteps(trace), "create, write, sync, rename, open folder, sync folder, close") << trace;
 }
 
 // Written in place, the space is reserved before the first old byte is

@@ -113,13 +113,19 @@ std::string utf16Units(std::string bytes) {
     return units;
 }
 
-void expectAccountFile(const std::string& bytes) {
+// Five slots, one a line, each line ended, but the last where the list read
+// had no line end after its last line (a list longer than the reader reads,
+// 256 KiB, ends as a new one). Once a save leaves that last slot empty, the
+// list ends with a line end all the same, and the next save keeps one.
+void expectAccountFile(const std::string& bytes, const std::string& read) {
     const bool utf16 = bytes.rfind("\xff\xfe", 0) == 0;
     const std::string text = utf16 ? utf16Units(bytes.substr(2)) : bytes;
-    EXPECT_TRUE(text.empty() || text.back() == '\n') << "ID.txt lacks its last line end";
-    const auto slots = lines(text);
-    EXPECT_EQ(slots.size(), 5u) << "ID.txt holds " << slots.size() << " lines";
-    for (const auto& slot : slots) EXPECT_EQ(slot.find_first_of(" \t\r\n"), std::string::npos) << slot;
+    const std::string before = utf16 ? utf16Units(read.substr(2)) : read;
+    const bool lastEnded = before.empty() || before.back() == '\n' || read.size() > (std::size_t{256} << 10);
+    const auto ends = std::count(text.begin(), text.end(), '\n');
+    EXPECT_TRUE(ends == 5 || (ends == 4 && !lastEnded))
+        << "ID.txt holds " << ends << " line ends: " << ::testing::PrintToString(text);
+    for (const auto& slot : lines(text)) EXPECT_EQ(slot.find_first_of(" \t\r\n"), std::string::npos) << slot;
 }
 
 void expectStockFile(const std::string& text, const std::string& header) {
@@ -165,7 +171,7 @@ void checkBookstoreRun(const RunResult& result, const Scratch& scratch, const st
         EXPECT_NE(result.err.find("保存失败"), std::string::npos);
     }
     if (std::filesystem::is_regular_file(scratch.dir() / "ID.txt") && scratch.read("ID.txt") != accounts) {
-        expectAccountFile(scratch.read("ID.txt"));
+        expectAccountFile(scratch.read("ID.txt"), accounts.value_or(""));
     }
     if (scratch.has("书籍.txt")) expectStockFile(scratch.read("书籍.txt"), bookHeader);
     if (scratch.has("期刊.txt")) expectStockFile(scratch.read("期刊.txt"), periodicalHeader);
