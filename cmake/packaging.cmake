@@ -28,6 +28,7 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/data/ID.txt ${PROJECT_SOURCE_DIR}/data/map.txt
           DESTINATION ${CMAKE_INSTALL_DATADIR}/moxiang)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(DIRECTORY docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Manual pages and the changelog are installed compressed, as Debian keeps
   # them: English pages for every locale, the Chinese ones under zh_CN, where
   # man loads the rules that break Chinese lines.

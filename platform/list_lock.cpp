@@ -76,7 +76,7 @@ ListLock::Try ListLock::tryOnce(Status& status) {
         status = fs_.lock(lockFile_.get());
         if (status.kind == Status::Kind::busy) return Try::again;
         if (!status) {
-            lockFile_.reset();  // a file system without locks
+            letGo();  // a file system without locks: no lock file stays
         } else if (!same(fs_.look(lockPath_, false), fs_.look(lockFile_.get()))) {
             lockFile_.reset();  // removed by its holder meanwhile
             return Try::again;

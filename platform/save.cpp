@@ -79,8 +79,10 @@ Status makeTemporary(FileSystem& fs, const std::string& place, Access access, Op
         if (!made.status) return made.status;
         file.reset(made.file);
         // Taken for a leftover by another save between the two calls: another name.
-        if (fs.lock(file.get()).kind != Status::Kind::busy && same(fs.look(path, false), fs.look(file.get())))
-            return {};
+        const bool locked = fs.lock(file.get()).kind != Status::Kind::busy;
+        const Found named = fs.look(path, false);
+        if (locked && same(named, fs.look(file.get()))) return {};
+        if (!named.status && named.status.kind != Status::Kind::missing) fs.remove(path);  // ours, as far as is known
         file.reset();
     }
     return {Status::Kind::refused, ""};

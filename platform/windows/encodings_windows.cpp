@@ -81,14 +81,7 @@ std::string encodedAs(std::string_view utf8, Encoding encoding) {
 
 std::string_view lineEnd() { return "\r\n"; }
 
-// A character beyond the basic plane takes two UTF-16 units, which code page
-// 936 would turn into two "?": it is one character, so one "?".
-std::string gbkFromUtf8(std::string_view utf8) {
-    std::wstring wide = wideFromUtf8(utf8);
-    for (size_t at = 0; at + 1 < wide.size(); ++at)
-        if (IS_HIGH_SURROGATE(wide[at]) && IS_LOW_SURROGATE(wide[at + 1])) wide.replace(at, 2, 1, L'?');
-    return gbkFromWide(wide);
-}
+std::string gbkFromUtf8(std::string_view utf8) { return gbkFromWide(wideFromUtf8(utf8)); }
 
 std::string utf8FromGbk(std::string_view gbk) { return utf8FromWide(wideFromGbk(std::string(gbk))); }
 

@@ -10,6 +10,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "terminal.h"
 #include "terminal_parts.h"
@@ -64,7 +65,8 @@ private:
 };
 
 // Input buffer of the console: reads a line as UTF-16 in the console's usual
-// line mode and hands it on as GBK. Ctrl-Z at the start of a line ends the input.
+// line mode and hands it on as GBK, a character split between two reads
+// whole. Ctrl-Z at the start of a line ends the input.
 class ConsoleInput : public std::streambuf {
 protected:
     int_type underflow() override {
@@ -75,8 +77,12 @@ protected:
                 return traits_type::eof();
             }
             if (line[0] == L'\x1a') return traits_type::eof();
-            std::wstring wide(line, got);
+            std::wstring wide = std::exchange(half_, L"") + std::wstring(line, got);
             for (size_t at; (at = wide.find(L"\r\n")) != std::wstring::npos;) wide.erase(at, 1);
+            if (IS_HIGH_SURROGATE(wide.back())) {
+                half_ = wide.back();
+                wide.pop_back();
+            }
             text_ = gbkFromWide(wide);
             setg(text_.data(), text_.data(), text_.data() + text_.size());
         }
@@ -85,6 +91,7 @@ protected:
 
 private:
     std::string text_;
+    std::wstring half_;  // a character's first half, read without its second
 };
 
 std::optional<ConsoleOutput> out, err;

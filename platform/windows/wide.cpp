@@ -13,7 +13,11 @@ std::wstring wideFromGbk(const std::string& gbk) {
     return wide;
 }
 
-std::string gbkFromWide(const std::wstring& wide) {
+// A character beyond the basic plane takes two UTF-16 units, which code page
+// 936 would turn into two "?": it is one character, so one "?".
+std::string gbkFromWide(std::wstring wide) {
+    for (size_t at = 0; at + 1 < wide.size(); ++at)
+        if (IS_HIGH_SURROGATE(wide[at]) && IS_LOW_SURROGATE(wide[at + 1])) wide.replace(at, 2, 1, L'?');
     if (wide.empty()) return {};
     const int size = static_cast<int>(wide.size());
     std::string gbk(static_cast<size_t>(WideCharToMultiByte(936, 0, wide.data(), size, nullptr, 0, "?", nullptr)),

@@ -5,8 +5,9 @@
 
 namespace platform {
 
-// GBK (code page 936) to UTF-16 and back; a character GBK lacks becomes "?".
+// GBK (code page 936) to UTF-16 and back; a character GBK lacks becomes "?",
+// one a character.
 std::wstring wideFromGbk(const std::string& gbk);
-std::string gbkFromWide(const std::wstring& wide);
+std::string gbkFromWide(std::wstring wide);
 
 }  // namespace platform

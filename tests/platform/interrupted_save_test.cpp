@@ -70,7 +70,8 @@ bool hidden(const std::filesystem::path& path) {
 
 // A kill cannot wait for the save (on Windows, Task Manager's "End process"):
 // the name still holds the whole of a text, and never a state the user did
-// not make, such as hidden. A temporary file may be left beside it.
+// not make, such as hidden. A file of the save's own may be left beside it,
+// until the next save of the list removes it.
 TEST(InterruptedSave, KilledSaveLeavesTheNameWholeAndVisible) {
     const std::string saved(1 << 20, 'x');
     for (auto after : moments) {
@@ -83,6 +84,9 @@ TEST(InterruptedSave, KilledSaveLeavesTheNameWholeAndVisible) {
         session.finish(30s);
         EXPECT_TRUE(scratch.read("ID.txt") == saved) << "ID.txt holds " << scratch.read("ID.txt").size() << " bytes";
         EXPECT_FALSE(hidden(scratch.pathOf("ID.txt")));
+        TerminalSession next(SAVE_LOOP_EXE, scratch.dir(), "C.UTF-8", {"once"});
+        EXPECT_EQ(next.finish(60s), 0);
+        EXPECT_EQ(scratch.files(), std::vector<std::string>{"ID.txt"}) << "a killed save's file is left";
     }
 }
 

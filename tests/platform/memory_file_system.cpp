@@ -123,10 +123,12 @@ std::uint64_t MemoryFileSystem::linksOf(std::uint64_t node) const {
 
 std::uint64_t MemoryFileSystem::used() const {
     std::uint64_t total = 0;
-    for (const auto& [number, node] : nodes_)
-        if (linksOf(number) > 0 ||
-            std::any_of(handles_.begin(), handles_.end(), [&](const auto& open) { return open.second.node == number; }))
-            total += std::max<std::uint64_t>(node.data.size(), node.reserved);
+    for (const auto& [number, node] : nodes_) {
+        const std::uint64_t which = number;  // a lambda takes no structured binding in C++17
+        const bool open =
+            std::any_of(handles_.begin(), handles_.end(), [&](const auto& file) { return file.second.node == which; });
+        if (open || linksOf(which) > 0) total += std::max<std::uint64_t>(node.data.size(), node.reserved);
+    }
     return total;
 }
 
@@ -155,7 +157,7 @@ bool MemoryFileSystem::conflicts(std::uint64_t node, Handle except, bool forWrit
 void MemoryFileSystem::changes(std::uint64_t number, const char* how) {
     const Node& node = nodes_.at(number);
     if (actingAsAnother_ || node.madeByProgram || allowed.count(number)) return;
-    const bool locked = std::any_of(handles_.begin(), handles_.end(), [&](const auto& open) {
+    const bool locked = !locks_ || std::any_of(handles_.begin(), handles_.end(), [&](const auto& open) {
         return open.second.node == number && !open.second.another && open.second.locked.value_or(false);
     });
     if (!(locked && readUnderLock_.count(number)))
@@ -209,9 +211,10 @@ Status MemoryFileSystem::read(Handle file, std::string& bytes, std::size_t most,
         clock_ = std::max(clock_, std::chrono::duration_cast<std::chrono::milliseconds>(by.time_since_epoch()));
         return {Status::Kind::busy, ""};
     }
-    if (!open.another && std::any_of(handles_.begin(), handles_.end(), [&](const auto& other) {
+    // Where the file system takes no locks, reading it is all a program can do.
+    if (!open.another && (!locks_ || std::any_of(handles_.begin(), handles_.end(), [&](const auto& other) {
             return other.second.node == open.node && !other.second.another && other.second.locked.value_or(false);
-        }))
+        })))
         readUnderLock_.insert(open.node);
     const std::string piece = text.substr(open.at, most);
     bytes += piece;
@@ -343,7 +346,7 @@ Status MemoryFileSystem::remove(const std::string& path) {
     if (!where.node) return where.status ? Status{Status::Kind::missing, ""} : where.status;
     if (nodes_.at(where.folder).keepsNames) return failed("Operation not permitted");
     const std::uint64_t node = *where.node;
-    const bool held = std::any_of(handles_.begin(), handles_.end(), [&](const auto& open) {
+    const bool held = !locks_ || std::any_of(handles_.begin(), handles_.end(), [&](const auto& open) {
         return open.second.node == node && !open.second.another && open.second.locked;
     });
     if (!actingAsAnother_ && !nodes_.at(node).madeByProgram && !allowed.count(node) && !held)

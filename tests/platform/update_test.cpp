@@ -33,6 +33,7 @@ enum class Layout {
     noNewFiles,      // the folder takes no new file: no lock file, written in place
     renamesRefused,  // another device, say: a new file is made, then it is written in place
     noLinks,         // no hard links (vfat): a missing list is made in place
+    noLocks,         // no locks (NFS without its lock daemon, the web): nothing keeps another bookstore out
 };
 // What another program does, at once.
 enum class Act {
@@ -58,6 +59,7 @@ const std::map<Layout, const char*> layoutNames{
     {Layout::noNewFiles, "NoNewFiles"},
     {Layout::renamesRefused, "NoRenames"},
     {Layout::noLinks, "NoLinks"},
+    {Layout::noLocks, "NoLocks"},
 };
 const std::map<Act, const char*> actNames{
     {Act::deletes, "DeletesTheList"},
@@ -107,6 +109,7 @@ void layOut(MemoryFileSystem& memory, Layout layout) {
     if (layout == Layout::noNewFiles) memory.refuseNewFiles("");
     if (layout == Layout::renamesRefused) memory.refuseRenames("");
     if (layout == Layout::noLinks) memory.withoutLinks();
+    if (layout == Layout::noLocks) memory.withoutLocks();
 }
 
 // One run on the memory, watched call by call.
@@ -272,8 +275,10 @@ protected:
             EXPECT_EQ(leftovers(memory_), std::vector<std::string>{});
             return;
         }
-        // Only a save tidies up, and only beside the list the name leads to now.
+        // Only a save tidies up, only beside the list the name leads to now,
+        // and only where locks tell a leftover from a save under way.
         if (!memory_.textOf(list) || memory_.look(list, false).kind == platform::Found::Kind::link) return;
+        if (c.layout == Layout::noLocks) return;
         memory_.letGoAsAnother();
         const auto same = [](const FileRead& read) { return read.status ? std::optional(read.bytes) : std::nullopt; };
         if (platform::updateFile(memory_, list, 1000, same, [] {})) {
@@ -431,6 +436,8 @@ int callsAlone(Run run, Layout layout) {
 
 bool fits(Run run, Layout layout, Act act) {
     if (act == Act::repointsTheLink) return layout == Layout::linkToList;
+    const bool anotherSaves = act == Act::savesItsChange || act == Act::movesAwayThenAnotherSaves;
+    if (layout == Layout::noLocks && anotherSaves) return false;  // nothing excludes it there: not promised
     if (run == Run::read) return act != Act::savesItsChange && act != Act::movesAwayThenAnotherSaves;
     return true;
 }
@@ -468,7 +475,7 @@ std::vector<Case> cases(Run run, const std::vector<Layout>& layouts) {
 
 const std::vector<Layout> everyLayout{Layout::listThere,  Layout::noList,     Layout::linkToList,
                                       Layout::hardLinked, Layout::noNewFiles, Layout::renamesRefused,
-                                      Layout::noLinks};
+                                      Layout::noLinks,    Layout::noLocks};
 
 INSTANTIATE_TEST_SUITE_P(Memory, UpdatingThroughCalls, ::testing::ValuesIn(cases(Run::update, everyLayout)),
                          [](const auto& info) { return info.param.name; });

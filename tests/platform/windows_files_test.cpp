@@ -34,7 +34,9 @@ namespace fs = std::filesystem;
 TEST(WideText, GbkAndUtf16Convert) {
     EXPECT_EQ(platform::wideFromGbk("张三 ok"), L"张三 ok");
     EXPECT_EQ(platform::gbkFromWide(L"张三 ok"), "张三 ok");
-    EXPECT_EQ(platform::gbkFromWide(L"a\u0E01b"), "a?b");  // no GBK form
+    EXPECT_EQ(platform::gbkFromWide(L"a\u0E01b"), "a?b");                    // no GBK form
+    EXPECT_EQ(platform::gbkFromWide(L"a\U0001F600b"), "a?b");                // one character of two units, one "?"
+    EXPECT_EQ(platform::gbkFromWide({L'a', wchar_t{0xD83D}, L'b'}), "a?b");  // half of one
 }
 
 // A scratch folder as the working folder for one test.

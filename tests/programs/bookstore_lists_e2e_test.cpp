@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bookstore_e2e.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_P(EditorsAccountList, IsShownAsGbkAndKeptInItsEncoding) {
     Scratch scratch;
     const auto result = expectBookstore([&](const Scratch& s) { s.write("ID.txt", c.file); }, scratch, script, screen);
     EXPECT_EQ(result.exitCode, 0);
-    const std::string saved = scratch.read("ID.txt");
+    const std::string saved = testing_support::ScratchFolder::read(scratch.pathOf("ID.txt"));  // its own line ends
     ASSERT_EQ(saved.substr(0, c.mark.size()), c.mark) << "the byte-order mark is lost";
     const std::string text = testing_support::recode(saved.substr(c.mark.size()), c.encoding, "UTF-8").value_or(saved);
     EXPECT_EQ(text, c.after);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "bookstore_e2e.h"
@@ -343,9 +344,9 @@ std::string saveSteps(const std::string& trace) {
     return steps;
 }
 
-// The bookstore changing the first ID under strace, with the faults that
-// inject names (none by default); its system calls are in the trace file.
-testing_support::RunResult tracedSave(const Scratch& scratch, const std::string& inject = "") {
+// The bookstore under strace, with the faults that inject names (none by
+// default); its system calls go to the trace file. The script that runs it.
+std::string tracedBookstore(const Scratch& scratch, const std::string& inject = "") {
     const fs::path traced = scratch.ioPath("traced");
     // LeakSanitizer cannot watch a program that strace traces.
     std::ofstream(traced) << "#!/bin/sh\nexport ASAN_OPTIONS=detect_leaks=0\nexec strace -f -qq -e "
@@ -354,7 +355,12 @@ testing_support::RunResult tracedSave(const Scratch& scratch, const std::string&
                           << (inject.empty() ? "" : "-e inject=" + inject + " ") << "-o '"
                           << scratch.ioPath("trace").string() << "' '" << BOOKSTORE_EXE << "'\n";
     fs::permissions(traced, fs::perms(0755));
-    return testing_support::runProgram(traced.string(), scratch, changeFirst);
+    return traced.string();
+}
+
+// The bookstore changing the first ID under strace.
+testing_support::RunResult tracedSave(const Scratch& scratch, const std::string& inject = "") {
+    return testing_support::runProgram(tracedBookstore(scratch, inject), scratch, changeFirst);
 }
 
 // The bookstore's system calls while it saves ID.txt, as strace shows them.
@@ -411,6 +417,28 @@ TEST(BookstoreSafety, SaveInPlaceSyncsTheFile) {
     fs::create_hard_link(scratch.dir() / "ID.txt", scratch.dir() / "copy.txt");
     const std::string trace = saveTrace(scratch);
     EXPECT_EQ(inPlaceSteps(trace), "reserve, write, truncate, sync, close") << trace;
+}
+
+// Ctrl-C in the middle of a save, held there by its first sync: the save ends,
+// the user is told what became of it, and only then does Ctrl-C end the
+// program.
+TEST(BookstoreSafety, CtrlCInTheMiddleOfASaveEndsTheProgramOnceItIsTold) {
+    if (!testing_support::nativePrograms) GTEST_SKIP() << "strace follows native programs";
+    Scratch scratch;
+    scratch.write("ID.txt", sampleAccounts);
+    testing_support::TerminalSession session(tracedBookstore(scratch, "fsync:delay_enter=1500000:when=1"),
+                                             scratch.dir());
+    ASSERT_TRUE(session.waitFor(testing_support::asUtf8("请选择要登录的账户："))) << session.output();
+    session.type("1\n");
+    ASSERT_TRUE(session.waitFor(testing_support::asUtf8("请输入操作序号："))) << session.output();
+    session.type("8\nbob\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    session.type("\x03");
+    EXPECT_EQ(session.finish(), -SIGINT) << session.output();
+    EXPECT_NE(session.output().find(testing_support::asUtf8("更改成功！当前ID为bob")), std::string::npos)
+        << session.output();
+    EXPECT_EQ(scratch.read("ID.txt"), changedFirst);
+    EXPECT_EQ(scratch.files(), std::vector<std::string>{"ID.txt"});
 }
 
 // A sync that fails in the middle of a save of ID.txt, and what the user is

@@ -58,4 +58,23 @@ TEST(BookstoreInWineConsole, InvalidLoginWaitsForAKeyInItsOwnConsole) {
     EXPECT_EQ(session.finish(30s), 3);
 }
 
+// A character beyond the basic plane, typed at the console, is one "?", as
+// it is in a list's file.
+TEST(BookstoreInWineConsole, ACharacterBeyondTheBasicPlaneIsOneQuestionMark) {
+    Scratch scratch;
+    scratch.write("ID.txt", "a\nb\nc\nd\ne\n");
+    TerminalSession session(BOOKSTORE_EXE, scratch.dir());
+    ASSERT_TRUE(session.waitFor(asUtf8("请选择要登录的账户："), 60s)) << session.output();
+    ASSERT_TRUE(session.waitForMode(ICANON | ECHO, 0, 10s));
+    session.type("1\r");
+    ASSERT_TRUE(session.waitFor(asUtf8("请输入操作序号："), 10s)) << session.output();
+    session.type("8\r");
+    ASSERT_TRUE(session.waitFor(asUtf8("输入目标ID："), 10s)) << session.output();
+    session.type(u8"x\U0001F600y\r");
+    ASSERT_TRUE(session.waitFor(asUtf8("更改成功！当前ID为x?y"), 10s)) << session.output();
+    session.type("0\r");
+    EXPECT_EQ(session.finish(30s), 0);
+    EXPECT_EQ(scratch.read("ID.txt"), "x?y\nb\nc\nd\ne\n");
+}
+
 }  // namespace
