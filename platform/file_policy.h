@@ -10,21 +10,23 @@
 
 namespace platform {
 
-// "dir/" of "dir/name", "" for "name"; and "name".
+// "dir/" of "dir/name" ("" for "name"), and "name"; the longest start of a
+// name, whole GBK characters, of at most size bytes.
 std::string folderOf(const std::string& path);
 std::string baseOf(const std::string& path);
+std::string cut(const std::string& name, std::size_t size);
 
 // A step's failure with what the step was doing before the system's words.
 Status during(const char* step, Status status);
 
-// The path of the file a name leads to, its links followed: where a new file
-// takes its place, or is made where there is none (a link to nothing).
+// The path of the file a name leads to, its links followed: where a file of a
+// save's own takes its place, or is made where there is none.
 Status placeOf(FileSystem& fs, const std::string& name, std::string& place);
 
 // A file open, closed at the end of its scope.
 class Open {
 public:
-    Open(FileSystem& fs, Handle file = noHandle) : fs_(fs), file_(file) {}
+    explicit Open(FileSystem& fs, Handle file = noHandle) : fs_(fs), file_(file) {}
     ~Open() { reset(); }
     Open(const Open&) = delete;
     Open& operator=(const Open&) = delete;
@@ -35,39 +37,35 @@ public:
         if (file_ != noHandle) fs_.close(file_);
         file_ = file;
     }
-    // Closed, and whether the close failed (a file server's refusal shows only there).
-    Status close() { return fs_.close(std::exchange(file_, noHandle)); }
 
 private:
     FileSystem& fs_;
     Handle file_;
 };
 
-// The lock an update holds on a list while it reads, changes and saves it:
-// on a lock file beside the list's place that no save moves, then on the list
-// itself, where there is one (files.h, updateFile).
+// The lock an update holds on a list while it reads, changes and saves it
+// (files.h, updateFile).
 class ListLock {
 public:
     ListLock(FileSystem& fs, std::string name) : fs_(fs), name_(std::move(name)), lockFile_(fs), list_(fs) {}
-    ~ListLock();
+    ~ListLock() { letGo(); }
     ListLock(const ListLock&) = delete;
     ListLock& operator=(const ListLock&) = delete;
 
-    // done once held; failed and why, after lockPatienceSeconds of others
-    // holding it among them.
+    // done once held; failed and why, after lockPatienceSeconds of others holding it among them.
     Status take(const std::function<void()>& whileWaiting);
 
     const std::string& name() const { return name_; }
-    // The list locked, as it was when locked; missing where there was none,
-    // failed where it is no regular file.
+    // The list as it was when locked: missing where there was none, failed
+    // where it is no regular file.
     const Found& list() const { return found_; }
-    // Let go of the list itself (Windows replaces no file held open), and
-    // taken again where it is still the file locked: false where it is not.
+    Handle listHandle() const { return list_.get(); }
+    // Let go of the list itself (Windows replaces no file held open), and taken
+    // again where it is still the file locked: false where it is not.
     void letGoOfList() { list_.reset(); }
     bool takeListAgain();
-    Handle listHandle() const { return list_.get(); }
     // Whether a new file may take the list's place: not where the list's own
-    // lock is all there is, which stays only on a file written in place.
+    // lock is all there is, which holds only on a file written in place.
     bool mayReplace() const { return static_cast<bool>(lockFile_) || !listLocked_; }
 
 private:
@@ -84,12 +82,11 @@ private:
 };
 
 // Saves bytes as the file called name: as replaceFile where lock is null;
-// under lock, only over the list locked, else exists (the update starts
-// again).
+// under lock, only over the list locked, else exists (the update starts again).
 Status save(FileSystem& fs, const std::string& name, const std::string& bytes, ListLock* lock,
             const std::function<void()>& whileWaiting);
 
-// A file opened to read: what it gives up to limit, within the read's patience.
+// A file open to read: what it gives up to limit, within the read's patience.
 FileRead readOpen(FileSystem& fs, Handle file, std::size_t limit);
 
 }  // namespace platform

@@ -65,6 +65,15 @@ std::string folderOf(const std::string& path) {
 
 std::string baseOf(const std::string& path) { return path.substr(folderOf(path).size()); }
 
+std::string cut(const std::string& name, std::size_t size) {
+    std::size_t end = 0;
+    for (std::size_t length; end < name.size(); end += length) {
+        length = characterLength(std::string_view(name).substr(end), Charset::gbk);
+        if (end + length > size) break;
+    }
+    return name.substr(0, end);
+}
+
 Status during(const char* step, Status status) {
     const bool failure = status.kind == Status::Kind::failed || status.kind == Status::Kind::busy;
     if (failure || status.kind == Status::Kind::unconfirmed) {

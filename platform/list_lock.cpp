@@ -11,30 +11,17 @@
 #include <string>
 
 #include "file_policy.h"
-#include "text.h"
 
 namespace platform {
 
 namespace {
 
 constexpr auto lockPause = std::chrono::milliseconds(50);
-constexpr std::size_t longestName = 255;
 
-// ".ID.txt.lock" beside the file at place, cut where the whole would pass the
-// longest name a folder takes.
-std::string lockPathOf(const std::string& place) {
-    const std::string base = baseOf(place);
-    std::size_t cut = 0;
-    for (std::size_t length; cut < base.size(); cut += length) {
-        length = characterLength(std::string_view(base).substr(cut), Charset::gbk);
-        if (cut + length > longestName - 6) break;
-    }
-    return folderOf(place) + "." + base.substr(0, cut) + ".lock";
-}
+// ".ID.txt.lock" beside the file at place, within the longest name a folder takes.
+std::string lockPathOf(const std::string& place) { return folderOf(place) + "." + cut(baseOf(place), 249) + ".lock"; }
 
 }  // namespace
-
-ListLock::~ListLock() { letGo(); }
 
 void ListLock::letGo() {
     list_.reset();

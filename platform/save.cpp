@@ -1,11 +1,11 @@
 // A save, the same on every platform over the calls of file_system.h. The new
 // text is written whole to a file of the save's own beside the file, synced,
-// and only then renamed over it (or, where nothing is there, named where
-// nothing has taken the name), and the folder synced, so that the name holds
-// the old text or the new, never a part, whenever the program or the machine
-// stops. Where a new file would lose something of the old one, or has no
-// place here, the file is written in place: its space set aside first, its
-// old bytes put back where the write fails.
+// renamed over it (or, where nothing is there, named where nothing has taken
+// the name), and the folder synced, so that the name holds the old text or
+// the new whenever the program or the machine stops. Where a new file would
+// lose something of the old one, or has no place here, the file is written in
+// place: its space set aside first, its old bytes put back where the write
+// fails.
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -13,31 +13,18 @@
 #include <string>
 
 #include "file_policy.h"
-#include "text.h"
 
 namespace platform {
 
 namespace {
 
-constexpr std::size_t longestName = 255;
+// A file of a save's own for the file at place is this and six letters
+// (".ID.txt.saving-Ab12Cd"), within the longest name a folder takes.
 const std::string savingMark = ".saving-";
 constexpr std::size_t suffixLength = 6;
 
-// The longest start of name, whole characters, of at most size bytes.
-std::string cut(const std::string& name, std::size_t size) {
-    std::size_t end = 0;
-    for (std::size_t length; end < name.size(); end += length) {
-        length = characterLength(std::string_view(name).substr(end), Charset::gbk);
-        if (end + length > size) break;
-    }
-    return name.substr(0, end);
-}
-
-// A temporary file's name for the file at place is this and six letters:
-// ".ID.txt.saving-Ab12Cd", cut where the whole would pass the longest name a
-// folder takes.
 std::string temporaryStart(const std::string& place) {
-    return "." + cut(baseOf(place), longestName - 1 - savingMark.size() - suffixLength) + savingMark;
+    return "." + cut(baseOf(place), 255 - 1 - savingMark.size() - suffixLength) + savingMark;
 }
 
 bool isTemporary(const std::string& name, const std::string& start) {
@@ -46,26 +33,25 @@ bool isTemporary(const std::string& name, const std::string& start) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-// The leftovers of killed saves of the file at place: its temporary files
-// that no save holds locked, and second names of the file itself that a save
-// gave it and could not take back; removed while their name still holds the
-// file looked at.
+// Leftovers of killed saves of the file at place: files of a save's own that
+// no save holds locked, and second names a save gave the file itself and
+// could not take back; removed while their name still holds what was seen.
 void removeLeftovers(FileSystem& fs, const std::string& place) {
     const std::string folder = folderOf(place), start = temporaryStart(place);
     for (const std::string& name : fs.names(folder)) {
         if (!isTemporary(name, start)) continue;
-        const std::string path = folder + name;
-        const Open file(fs, fs.open(path, Access::read, false).file);
+        const Open file(fs, fs.open(folder + name, Access::read, false).file);
         if (!file) continue;
         const Found found = fs.look(file.get());
         const bool leftOver = same(found, fs.look(place, false)) || fs.lock(file.get()).kind == Status::Kind::done;
-        if (found.kind == Found::Kind::regular && leftOver && same(fs.look(path, false), found)) fs.remove(path);
+        if (found.kind == Found::Kind::regular && leftOver && same(fs.look(folder + name, false), found))
+            fs.remove(folder + name);
     }
 }
 
-// A file of this save's own beside place, under a name no other file has,
-// locked so that no other save takes it for a leftover; refused where none
-// can be made here, or where the folder would keep it.
+// A file of the save's own beside place, under a name no other has, locked so
+// that no other save takes it for a leftover; refused where none can be made
+// here, or where the folder would keep it.
 Status makeTemporary(FileSystem& fs, const std::string& place, Access access, Open& file, std::string& path) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     if (fs.look(folderOf(place).empty() ? "." : folderOf(place), true).keepsNames) return {Status::Kind::refused, ""};
@@ -93,34 +79,32 @@ Status writeWhole(FileSystem& fs, Handle file, const std::string& bytes) {
     return during("同步临时文件", fs.sync(file));
 }
 
-// So that a new name outlasts a power cut: done, or unconfirmed.
-Status syncedFolder(FileSystem& fs, const std::string& place) {
-    Status synced = fs.syncFolder(folderOf(place));
-    if (!synced) synced = {Status::Kind::unconfirmed, "同步所在文件夹：" + synced.reason};
-    return synced;
+// A failed sync once the new text has the name: done, but unconfirmed.
+Status confirmed(const char* step, const Status& synced) {
+    return synced ? Status{} : Status{Status::Kind::unconfirmed, std::string(step) + "：" + synced.reason};
 }
 
 // A file that is not there, made in place where no file of the save's own
-// can be named: made exclusively, so that a failed write removes it again.
-// Another program that puts its own in its place has the name (exists).
+// can be named: made exclusively, so a failed write removes it again; another
+// program's put in its place has the name (exists).
 Status createInPlace(FileSystem& fs, const std::string& place, const std::string& bytes) {
     const Opened made = fs.open(place, Access::create, false);
     if (!made.status) return made.status.kind == Status::Kind::exists ? made.status : during("新建该文件", made.status);
     const Open file(fs, made.file);
     const Found ours = fs.look(file.get());
-    const Status written = during("写入该文件", fs.write(file.get(), 0, bytes));
-    if (!written) {
+    if (const Status written = fs.write(file.get(), 0, bytes); !written) {
         if (same(fs.look(place, false), ours)) fs.remove(place);
-        return written;
+        return during("写入该文件", written);
     }
-    Status synced = fs.sync(file.get());
-    if (!same(fs.look(place, false), ours)) return {Status::Kind::exists, ""};
-    if (!synced) return {Status::Kind::unconfirmed, "同步该文件：" + synced.reason};
-    return syncedFolder(fs, place);
+    const Status synced = confirmed("同步该文件", fs.sync(file.get()));
+    // Another's in its place has the name; where a look fails, it is ours as far as is known.
+    const Found named = fs.look(place, false);
+    if (ours.status && named.status.kind != Status::Kind::failed && !same(named, ours)) return {Status::Kind::exists, ""};
+    return synced.kind == Status::Kind::done ? confirmed("同步所在文件夹", fs.syncFolder(folderOf(place))) : synced;
 }
 
-// A file that is not there: written whole to a file of the save's own beside
-// the place, then named only where nothing has taken the name (else exists).
+// A file that is not there: written whole to a file of the save's own, then
+// named only where nothing has taken the name (else exists).
 Status saveNew(FileSystem& fs, const std::string& place, const std::string& bytes) {
     Open made(fs);
     std::string path;
@@ -132,29 +116,27 @@ Status saveNew(FileSystem& fs, const std::string& place, const std::string& byte
     fs.remove(path);
     if (status.kind == Status::Kind::refused) return createInPlace(fs, place, bytes);
     if (!status) return status.kind == Status::Kind::exists ? status : during("以临时文件命名该文件", status);
-    return syncedFolder(fs, place);
+    return confirmed("同步所在文件夹", fs.syncFolder(folderOf(place)));
 }
 
 // The file a save is over: the one the name led to, open for writing; under
 // a lock, the list locked, and only while the name still leads to it.
 class Over {
 public:
-    Over(FileSystem& fs, const std::string& name, std::string place, ListLock& lock)
-        : fs_(fs), name_(name), place_(std::move(place)), lock_(&lock), own_(fs), found_(lock.list()) {}
-    Over(FileSystem& fs, const std::string& name, std::string place, Handle opened)
-        : fs_(fs), name_(name), place_(std::move(place)), own_(fs, opened), found_(fs.look(opened)) {}
+    Over(FileSystem& fs, const std::string& name, std::string place, ListLock* lock, Handle opened)
+        : fs_(fs), name_(name), place_(std::move(place)), lock_(lock), own_(fs, opened),
+          found_(lock ? lock->list() : fs.look(opened)) {}
 
     const std::string& name() const { return name_; }
     const std::string& place() const { return place_; }
     const Found& found() const { return found_; }
     Handle handle() const { return lock_ ? lock_->listHandle() : own_.get(); }
     bool mayReplace() const { return found_.links == 1 && (!lock_ || lock_->mayReplace()); }
-    // Whether the save may go on over this file.
     bool stillOurs() const { return !lock_ || same(fs_.look(name_, true), found_); }
 
-    // Let go before it is replaced (Windows replaces no file held open), and
-    // taken again where it is to be written in place after all: under the
-    // lock only the same file (else exists); else what the name leads to now.
+    // Let go before the rename (Windows replaces no file held open), and taken
+    // again to be written in place after all: under the lock only the same
+    // file (else exists); else what the name leads to now.
     void letGo() { lock_ ? lock_->letGoOfList() : own_.reset(); }
     Status takeAgain() {
         if (lock_) return lock_->takeListAgain() ? Status{} : Status{Status::Kind::exists, ""};
@@ -169,20 +151,18 @@ private:
     FileSystem& fs_;
     const std::string& name_;
     std::string place_;
-    ListLock* lock_ = nullptr;
+    ListLock* lock_;
     Open own_;
     Found found_;
 };
 
 // Replaced through a file of the save's own given everything of the old one;
-// refused where that cannot be here (the file is then written in place, and
-// is open for it again).
+// refused where that cannot be here (the old is then open for a write in place).
 Status replaceThroughNew(FileSystem& fs, Over& over, const std::string& bytes) {
     Open made(fs);
     std::string path;
-    Status status = makeTemporary(fs, over.place(), Access::createPrivate, made, path);
-    if (status.kind == Status::Kind::refused) return status;
-    if (!status) return during("新建临时文件", status);
+    const Status status = makeTemporary(fs, over.place(), Access::createPrivate, made, path);
+    if (!status) return status.kind == Status::Kind::refused ? status : during("新建临时文件", status);
     const auto giveUp = [&](const Status& why) {
         fs.remove(path);
         return why;
@@ -190,10 +170,10 @@ Status replaceThroughNew(FileSystem& fs, Over& over, const std::string& bytes) {
     if (const Status kept = fs.keep(over.handle(), made.get()); !kept)
         return giveUp(kept.kind == Status::Kind::refused ? kept : during("让临时文件保有该文件的属性", kept));
     if (const Status written = writeWhole(fs, made.get(), bytes); !written) return giveUp(written);
-    over.letGo();  // Windows replaces no file held open; the last look comes just before the rename
+    over.letGo();  // the last look comes just before the rename
     if (!over.stillOurs()) return giveUp({Status::Kind::exists, ""});
     const Status renamed = fs.rename(path, over.place());
-    if (renamed) return syncedFolder(fs, over.place());
+    if (renamed) return confirmed("同步所在文件夹", fs.syncFolder(folderOf(over.place())));
     fs.remove(path);
     if (renamed.kind != Status::Kind::refused && renamed.kind != Status::Kind::busy)
         return during("以临时文件替换该文件", renamed);
@@ -201,8 +181,8 @@ Status replaceThroughNew(FileSystem& fs, Over& over, const std::string& bytes) {
     return again ? Status{Status::Kind::refused, ""} : again;
 }
 
-// The bytes a write in place would overwrite, read through a handle of
-// their own on the same file; nothing where it cannot be read.
+// The bytes a write in place would overwrite, read through a handle of their
+// own on the same file; nothing where it cannot be read.
 std::optional<std::string> oldBytes(FileSystem& fs, const Over& over, std::size_t count) {
     const Open reading(fs, fs.open(over.name(), Access::read, false).file);
     if (!reading || !same(fs.look(reading.get()), over.found())) return std::nullopt;
@@ -212,9 +192,8 @@ std::optional<std::string> oldBytes(FileSystem& fs, const Over& over, std::size_
 
 // Written in place: the space set aside first, so that a full disk fails
 // before an old byte is touched, then the bytes, the rest cut off, synced. A
-// failure puts back the old bytes and the old size; so does a file that left
-// the name meanwhile under a lock (exists: the update starts again). A failed
-// sync leaves the new text, unconfirmed.
+// failure puts back the old bytes and size; so does a file that left the name
+// meanwhile under a lock (exists: the update starts again).
 Status writeInPlace(FileSystem& fs, Over& over, const std::string& bytes) {
     if (!over.stillOurs()) return {Status::Kind::exists, ""};
     const Handle file = over.handle();
@@ -229,21 +208,19 @@ Status writeInPlace(FileSystem& fs, Over& over, const std::string& bytes) {
     if (const Status written = fs.write(file, 0, bytes); !written) return putBack(during("写入该文件", written));
     if (const Status cut = fs.resize(file, bytes.size()); !cut) return putBack(during("截断该文件", cut));
     if (!over.stillOurs()) return putBack({Status::Kind::exists, ""});
-    const Status synced = fs.sync(file);
-    return synced ? Status{} : Status{Status::Kind::unconfirmed, "同步该文件：" + synced.reason};
+    return confirmed("同步该文件", fs.sync(file));
 }
 
 Status saveOver(FileSystem& fs, Over& over, const std::string& bytes) {
-    if (over.mayReplace()) {
-        const Status replaced = replaceThroughNew(fs, over, bytes);
-        if (replaced.kind != Status::Kind::refused) return replaced;
-    }
+    if (over.mayReplace())
+        if (const Status replaced = replaceThroughNew(fs, over, bytes); replaced.kind != Status::Kind::refused)
+            return replaced;
     return writeInPlace(fs, over, bytes);
 }
 
-// The file there opened for writing as the shell's "> name" opens it: a FIFO
-// that no program reads yet is waited for, the wait said; a file another
-// program holds for a moment (Windows) is tried again for about a second.
+// The file there opened as the shell's "> name" opens it: a FIFO that no
+// program reads yet is waited for, the wait said; a file another program
+// holds for a moment (Windows) is tried again for about a second.
 Opened openToWrite(FileSystem& fs, const std::string& name, const std::function<void()>& whileWaiting) {
     const Time by = fs.now() + std::chrono::seconds(1);
     Opened opened = fs.open(name, Access::write, false);
@@ -251,10 +228,8 @@ Opened openToWrite(FileSystem& fs, const std::string& name, const std::function<
         whileWaiting();
         waitingAllowsEnding([&] { opened = fs.open(name, Access::write, true); });
     }
-    while (opened.status.kind == Status::Kind::busy && fs.now() < by) {
+    for (; opened.status.kind == Status::Kind::busy && fs.now() < by; opened = fs.open(name, Access::write, false))
         fs.sleep(std::chrono::milliseconds(50));
-        opened = fs.open(name, Access::write, false);
-    }
     return opened;
 }
 
@@ -268,7 +243,7 @@ Status save(FileSystem& fs, const std::string& name, const std::string& bytes, L
     removeLeftovers(fs, place);
     if (lock) {
         if (lock->list().status.kind == Status::Kind::missing) return saveNew(fs, place, bytes);
-        Over over(fs, name, place, *lock);
+        Over over(fs, name, place, lock, noHandle);
         return saveOver(fs, over, bytes);
     }
     // A link to nothing is made through below, as the shell's "> name" makes it.
@@ -278,7 +253,7 @@ Status save(FileSystem& fs, const std::string& name, const std::string& bytes, L
     }
     const Opened opened = openToWrite(fs, name, whileWaiting);
     if (!opened.status) return during("打开该文件", opened.status);
-    Over over(fs, name, place, opened.file);
+    Over over(fs, name, place, nullptr, opened.file);
     if (over.found().kind != Found::Kind::regular)  // a FIFO, a device: as any writer's
         return during("写入该文件", fs.write(over.handle(), 0, bytes));
     return saveOver(fs, over, bytes);

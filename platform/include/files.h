@@ -54,7 +54,8 @@ FileRead readFile(const std::string& name, std::size_t limit);
 //   whileWaiting [FifoWithoutAReaderGivesWayToCtrlC].
 // Not promised: a kill or a power cut in a write in place can leave a mixed
 // file, as can a failure where the old bytes could not be read first; where
-// the file system has no locks, leftovers stay.
+// the file system has no locks, leftovers stay; where a look at a name fails,
+// the save takes it to lead where it left it.
 Status replaceFile(
     const std::string& name, const std::string& bytes, const std::function<void()>& whileWaiting = [] {});
 

@@ -32,7 +32,8 @@ enum class Layout {
     hardLinked,      // a second name: written in place
     noNewFiles,      // the folder takes no new file: no lock file, written in place
     renamesRefused,  // another device, say: a new file is made, then it is written in place
-    noLinks,         // no hard links (vfat): a missing list is made in place
+    noLinks,         // no hard links (vfat)
+    noListNoLinks,   // and no list there: it is made in place
     noLocks,         // no locks (NFS without its lock daemon, the web): nothing keeps another bookstore out
 };
 // What another program does, at once.
@@ -59,6 +60,7 @@ const std::map<Layout, const char*> layoutNames{
     {Layout::noNewFiles, "NoNewFiles"},
     {Layout::renamesRefused, "NoRenames"},
     {Layout::noLinks, "NoLinks"},
+    {Layout::noListNoLinks, "NoListNoLinks"},
     {Layout::noLocks, "NoLocks"},
 };
 const std::map<Act, const char*> actNames{
@@ -94,7 +96,8 @@ bool holds(const std::optional<std::string>& text, const std::string& part) {
 void layOut(MemoryFileSystem& memory, Layout layout) {
     const std::string text = platform::textFile(old);
     switch (layout) {
-    case Layout::noList: break;
+    case Layout::noList:
+    case Layout::noListNoLinks: break;
     case Layout::linkToList:
         memory.makeFolder("lists");
         memory.write("lists/a.txt", text);
@@ -108,7 +111,7 @@ void layOut(MemoryFileSystem& memory, Layout layout) {
     }
     if (layout == Layout::noNewFiles) memory.refuseNewFiles("");
     if (layout == Layout::renamesRefused) memory.refuseRenames("");
-    if (layout == Layout::noLinks) memory.withoutLinks();
+    if (layout == Layout::noLinks || layout == Layout::noListNoLinks) memory.withoutLinks();
     if (layout == Layout::noLocks) memory.withoutLocks();
 }
 
@@ -303,7 +306,14 @@ TEST_P(UpdatingThroughCalls, KeepsEveryChangeAndSaysWhatHappened) {
                  " holds \"" + now.value_or("(none)") + "\"; calls" + numbered(watched.calls()));
     // A program that takes no lock may replace the list in the moment between
     // the update's last look and its rename (files.h): not promised.
-    const bool unpromised = watched.actedAt() >= 0 && watched.calls().at(watched.actedAt()) == "rename";
+    // Nor is it where a look fails after another program acted: the save takes
+    // what it cannot see to be as it left it.
+    const std::vector<std::string>& calls = watched.calls();
+    const bool lookFailedAfterAnAct = c.failing && watched.acted() && *c.failing < static_cast<int>(calls.size()) &&
+                                      calls[static_cast<std::size_t>(*c.failing)] == "look";
+    const bool unpromised =
+        (watched.actedAt() >= 0 && calls.at(static_cast<std::size_t>(watched.actedAt())) == "rename") ||
+        lookFailedAfterAnAct;
     if (!unpromised) {
         EXPECT_EQ(memory_.wrongs(), std::vector<std::string>{}) << "nothing written that it did not lock and read";
     }
@@ -473,9 +483,9 @@ std::vector<Case> cases(Run run, const std::vector<Layout>& layouts) {
     return all;
 }
 
-const std::vector<Layout> everyLayout{Layout::listThere,  Layout::noList,     Layout::linkToList,
-                                      Layout::hardLinked, Layout::noNewFiles, Layout::renamesRefused,
-                                      Layout::noLinks,    Layout::noLocks};
+const std::vector<Layout> everyLayout{Layout::listThere,  Layout::noList,         Layout::linkToList,
+                                      Layout::hardLinked, Layout::noNewFiles,     Layout::renamesRefused,
+                                      Layout::noLinks,    Layout::noListNoLinks,  Layout::noLocks};
 
 INSTANTIATE_TEST_SUITE_P(Memory, UpdatingThroughCalls, ::testing::ValuesIn(cases(Run::update, everyLayout)),
                          [](const auto& info) { return info.param.name; });

@@ -52,6 +52,9 @@ TEST_P(BookstoreSession, MatchesTranscript) {
 const std::string sampleLogin = sampleList + hyphens47;  // the sample list, one account chosen
 const std::string tooLong = "ID过长（最多16384字节），请重新输入。\n";
 const std::string longest(16384, 'y');
+// A list of exactly the bytes the reader takes (256 KiB), its fifth name
+// ending at its last byte.
+const std::string atTheLimit = "a\nb\nc\nd\n" + std::string((std::size_t{256} << 10) - 9, ' ') + "e";
 
 const SessionCase sessions[] = {
     {"NoAccountFileLogsInTheDefaultAccount", std::nullopt, "0\n", banner() + missing + welcome(admin), 0, std::nullopt},
@@ -83,6 +86,8 @@ const SessionCase sessions[] = {
      banner() + sampleLogin + welcome("b") + "输入目标ID：" + onErr(tooLong) + "输入目标ID：更改成功！当前ID为x\n" +
          menu("x"),
      0, "a\nx\nc\nd\n" + marker + "\n"},
+    {"ListOfExactlyTheReadersLimitIsReadWhole", atTheLimit, "5\n0\n",
+     banner() + accountList({"a", "b", "c", "d", "e"}) + hyphens47 + welcome("e"), 0, atTheLimit},
     {"LongestNameIsReadBack", sampleAccounts, "2\n8\n" + longest + "\n9\n2\n0\n",
      banner() + sampleLogin + welcome("b") + "输入目标ID：更改成功！当前ID为" + longest + "\n" + menu(longest) + "\f" +
          banner() + accountList({"a", longest, "c", "d", marker}) + hyphens47 + welcome(longest),
