@@ -99,7 +99,8 @@ Status createInPlace(FileSystem& fs, const std::string& place, const std::string
     const Status synced = confirmed("同步该文件", fs.sync(file.get()));
     // Another's in its place has the name; where a look fails, it is ours as far as is known.
     const Found named = fs.look(place, false);
-    if (ours.status && named.status.kind != Status::Kind::failed && !same(named, ours)) return {Status::Kind::exists, ""};
+    if (ours.status && named.status.kind != Status::Kind::failed && !same(named, ours))
+        return {Status::Kind::exists, ""};
     return synced.kind == Status::Kind::done ? confirmed("同步所在文件夹", fs.syncFolder(folderOf(place))) : synced;
 }
 
@@ -124,7 +125,11 @@ Status saveNew(FileSystem& fs, const std::string& place, const std::string& byte
 class Over {
 public:
     Over(FileSystem& fs, const std::string& name, std::string place, ListLock* lock, Handle opened)
-        : fs_(fs), name_(name), place_(std::move(place)), lock_(lock), own_(fs, opened),
+        : fs_(fs),
+          name_(name),
+          place_(std::move(place)),
+          lock_(lock),
+          own_(fs, opened),
           found_(lock ? lock->list() : fs.look(opened)) {}
 
     const std::string& name() const { return name_; }

@@ -483,9 +483,9 @@ std::vector<Case> cases(Run run, const std::vector<Layout>& layouts) {
     return all;
 }
 
-const std::vector<Layout> everyLayout{Layout::listThere,  Layout::noList,         Layout::linkToList,
-                                      Layout::hardLinked, Layout::noNewFiles,     Layout::renamesRefused,
-                                      Layout::noLinks,    Layout::noListNoLinks,  Layout::noLocks};
+const std::vector<Layout> everyLayout{Layout::listThere,  Layout::noList,        Layout::linkToList,
+                                      Layout::hardLinked, Layout::noNewFiles,    Layout::renamesRefused,
+                                      Layout::noLinks,    Layout::noListNoLinks, Layout::noLocks};
 
 INSTANTIATE_TEST_SUITE_P(Memory, UpdatingThroughCalls, ::testing::ValuesIn(cases(Run::update, everyLayout)),
                          [](const auto& info) { return info.param.name; });

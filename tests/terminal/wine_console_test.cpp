@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "run_program.h"
@@ -40,15 +41,24 @@ TEST(GameInWineConsole, PausesForAKeyAndClears) {
     EXPECT_EQ(session.finish(30s), 0);
 }
 
+const std::string fiveAccounts = "a\nb\nc\nd\ne\n";
+
+// The bookstore in a console of its own, at its login prompt, the console
+// reading (Enter is then a carriage return).
+TerminalSession bookstoreAtItsLogin(const Scratch& scratch) {
+    scratch.write("ID.txt", fiveAccounts);
+    TerminalSession session(BOOKSTORE_EXE, scratch.dir());
+    EXPECT_TRUE(session.waitFor(asUtf8("请选择要登录的账户："), 60s)) << session.output();
+    EXPECT_TRUE(session.waitForMode(ICANON | ECHO, 0, 10s));
+    return session;
+}
+
 // Started by a double click, the bookstore has a console of its own, which
 // closes with it: its last message waits for a key. From a pipe it does not
 // (the end-to-end cases show that).
 TEST(BookstoreInWineConsole, InvalidLoginWaitsForAKeyInItsOwnConsole) {
     Scratch scratch;
-    scratch.write("ID.txt", "a\nb\nc\nd\ne\n");
-    TerminalSession session(BOOKSTORE_EXE, scratch.dir());
-    ASSERT_TRUE(session.waitFor(asUtf8("请选择要登录的账户："), 60s)) << session.output();
-    ASSERT_TRUE(session.waitForMode(ICANON | ECHO, 0, 10s));
+    TerminalSession session = bookstoreAtItsLogin(scratch);
     session.type("9\r");
     ASSERT_TRUE(session.waitFor(asUtf8("该账户不存在！程序将退出。"), 10s)) << session.output();
     ASSERT_TRUE(session.waitFor(asUtf8("请按任意键继续. . ."), 10s)) << session.output();
@@ -62,10 +72,7 @@ TEST(BookstoreInWineConsole, InvalidLoginWaitsForAKeyInItsOwnConsole) {
 // it is in a list's file.
 TEST(BookstoreInWineConsole, ACharacterBeyondTheBasicPlaneIsOneQuestionMark) {
     Scratch scratch;
-    scratch.write("ID.txt", "a\nb\nc\nd\ne\n");
-    TerminalSession session(BOOKSTORE_EXE, scratch.dir());
-    ASSERT_TRUE(session.waitFor(asUtf8("请选择要登录的账户："), 60s)) << session.output();
-    ASSERT_TRUE(session.waitForMode(ICANON | ECHO, 0, 10s));
+    TerminalSession session = bookstoreAtItsLogin(scratch);
     session.type("1\r");
     ASSERT_TRUE(session.waitFor(asUtf8("请输入操作序号："), 10s)) << session.output();
     session.type("8\r");
@@ -74,7 +81,7 @@ TEST(BookstoreInWineConsole, ACharacterBeyondTheBasicPlaneIsOneQuestionMark) {
     ASSERT_TRUE(session.waitFor(asUtf8("更改成功！当前ID为x?y"), 10s)) << session.output();
     session.type("0\r");
     EXPECT_EQ(session.finish(30s), 0);
-    EXPECT_EQ(scratch.read("ID.txt"), "x?y\nb\nc\nd\ne\n");
+    EXPECT_EQ(scratch.read("ID.txt"), "x?y" + fiveAccounts.substr(1));
 }
 
 }  // namespace
