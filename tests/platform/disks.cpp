@@ -36,9 +36,16 @@ public:
     const char* name() const override { return "Files"; }
     const fs::path* folder() const override { return &root_; }
 
+    // A file already there is written in place; a new one comes whole and
+    // the saver's, by a rename, so a saver looking at the name never finds it
+    // half made or still another user's.
     void write(const std::string& name, const std::string& text) override {
-        std::ofstream(at(name), std::ios::binary) << platform::textFile(text);
-        handToSaver(at(name));
+        std::error_code error;
+        const fs::path file = at(name), putting = root_ / ".putting";
+        const fs::path& written = fs::exists(file, error) ? file : putting;
+        std::ofstream(written, std::ios::binary) << platform::textFile(text);
+        handToSaver(written);
+        if (written == putting) fs::rename(putting, file);
     }
     bool makeFolder(const std::string& name) override {
         std::error_code error;
