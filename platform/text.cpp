@@ -27,10 +27,6 @@ size_t gbkLength(std::string_view bytes) {
     return pair ? 2 : 1;
 }
 
-}  // namespace
-
-namespace {
-
 // The length of the UTF-8 character at the start of bytes as RFC 3629 has
 // it (no overlong forms, no surrogates, nothing past U+10FFFF); 0 for bytes
 // that start none.
@@ -77,6 +73,30 @@ bool mostlyTwoByteCharacters(std::string_view utf8) {
 
 bool startsWith(std::string_view bytes, std::string_view mark) { return bytes.substr(0, mark.size()) == mark; }
 
+bool isBlank(unsigned unit) { return unit == ' ' || (unit >= '\t' && unit <= '\r'); }
+
+bool isUtf16(Encoding encoding) { return encoding == Encoding::utf16le || encoding == Encoding::utf16be; }
+
+size_t unitSize(Encoding encoding) { return isUtf16(encoding) ? 2 : 1; }
+
+// The text after its mark, whole units only; what is cut off goes to odd.
+std::string_view body(std::string_view bytes, Encoding encoding, std::string_view* odd = nullptr) {
+    const std::string_view mark = markOf(encoding);
+    if (startsWith(bytes, mark)) bytes.remove_prefix(mark.size());
+    const std::string_view rest = bytes.substr(bytes.size() - bytes.size() % unitSize(encoding));
+    if (odd) *odd = rest;
+    bytes.remove_suffix(rest.size());
+    return bytes;
+}
+
+// The unit (a byte, or a UTF-16 unit) at text[at].
+unsigned unitAt(std::string_view text, size_t at, Encoding encoding) {
+    const unsigned first = static_cast<unsigned char>(text[at]);
+    if (!isUtf16(encoding)) return first;
+    const unsigned second = static_cast<unsigned char>(text[at + 1]);
+    return encoding == Encoding::utf16be ? first << 8 | second : second << 8 | first;
+}
+
 }  // namespace
 
 std::string_view markOf(Encoding encoding) {
@@ -106,34 +126,18 @@ std::string textFile(std::string_view text, Encoding encoding) {
     return inEncoding(lines, encoding);
 }
 
-namespace {
-
-bool isBlank(unsigned unit) { return unit == ' ' || (unit >= '\t' && unit <= '\r'); }
-
-bool isUtf16(Encoding encoding) { return encoding == Encoding::utf16le || encoding == Encoding::utf16be; }
-
-// Whether the unit (a byte, or a UTF-16 unit) at the start of text is a blank.
-bool blankAt(std::string_view text, Encoding encoding) {
-    if (!isUtf16(encoding)) return isBlank(static_cast<unsigned char>(text[0]));
-    const auto first = static_cast<unsigned char>(text[0]), second = static_cast<unsigned char>(text[1]);
-    return isBlank(encoding == Encoding::utf16be ? first << 8 | second : second << 8 | first);
-}
-
-}  // namespace
-
 std::vector<std::string> wordsOf(std::string_view bytes, Encoding encoding, size_t most) {
-    const std::string_view mark = markOf(encoding);
-    if (bytes.substr(0, mark.size()) == mark) bytes.remove_prefix(mark.size());
-    const size_t unit = isUtf16(encoding) ? 2 : 1;
-    const std::string_view odd = bytes.substr(bytes.size() - bytes.size() % unit);
-    bytes.remove_suffix(odd.size());
+    std::string_view odd;
+    bytes = body(bytes, encoding, &odd);
+    const size_t unit = unitSize(encoding);
+    const auto blankAt = [&](size_t at) { return isBlank(unitAt(bytes, at, encoding)); };
     std::vector<std::string> words;
     size_t at = 0;
     for (;;) {
-        while (at < bytes.size() && blankAt(bytes.substr(at), encoding)) at += unit;
+        while (at < bytes.size() && blankAt(at)) at += unit;
         if (at == bytes.size() || words.size() == most) break;
         const size_t start = at;
-        while (at < bytes.size() && !blankAt(bytes.substr(at), encoding)) at += unit;
+        while (at < bytes.size() && !blankAt(at)) at += unit;
         words.emplace_back(bytes.substr(start, at - start));
     }
     if (!odd.empty() && at == bytes.size()) {
@@ -144,29 +148,21 @@ std::vector<std::string> wordsOf(std::string_view bytes, Encoding encoding, size
 }
 
 LineEnds lineEndsOf(std::string_view bytes, Encoding encoding) {
-    const std::string_view mark = markOf(encoding);
-    if (bytes.substr(0, mark.size()) == mark) bytes.remove_prefix(mark.size());
-    const size_t unit = isUtf16(encoding) ? 2 : 1;
-    bytes.remove_suffix(bytes.size() % unit);
-    const auto unitAt = [&](size_t at) -> unsigned {
-        const unsigned first = static_cast<unsigned char>(bytes[at]);
-        if (unit == 1) return first;
-        const unsigned second = static_cast<unsigned char>(bytes[at + 1]);
-        return encoding == Encoding::utf16be ? first << 8 | second : second << 8 | first;
-    };
+    bytes = body(bytes, encoding);
+    const size_t unit = unitSize(encoding);
     LineEnds ends;
     if (bytes.empty()) return ends;
-    ends.afterLast = unitAt(bytes.size() - unit) == '\n';
+    ends.afterLast = unitAt(bytes, bytes.size() - unit, encoding) == '\n';
     for (size_t at = 0; at < bytes.size(); at += unit) {
-        if (unitAt(at) != '\n') continue;
-        ends.end = at >= unit && unitAt(at - unit) == '\r' ? "\r\n" : "\n";
+        if (unitAt(bytes, at, encoding) != '\n') continue;
+        ends.end = at >= unit && unitAt(bytes, at - unit, encoding) == '\r' ? "\r\n" : "\n";
         return ends;
     }
     return ends;
 }
 
 std::string fileOfLines(const std::vector<std::string>& words, Encoding encoding, const LineEnds& ends) {
-    const size_t unit = isUtf16(encoding) ? 2 : 1;
+    const size_t unit = unitSize(encoding);
     const std::string end = encodedAs(ends.end, encoding);
     std::string file(markOf(encoding)), odd;
     for (size_t at = 0; at < words.size(); ++at) {
@@ -187,9 +183,8 @@ std::string encodedFromGbk(std::string_view gbk, Encoding encoding) {
 }
 
 Encoding encodingOf(std::string_view bytes) {
-    if (startsWith(bytes, "\xEF\xBB\xBF")) return Encoding::utf8WithMark;
-    if (startsWith(bytes, "\xFF\xFE")) return Encoding::utf16le;
-    if (startsWith(bytes, "\xFE\xFF")) return Encoding::utf16be;
+    for (const Encoding marked : {Encoding::utf8WithMark, Encoding::utf16le, Encoding::utf16be})
+        if (startsWith(bytes, markOf(marked))) return marked;
     const bool ascii =
         std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     const bool gbkChinese = validGbk(bytes) && mostlyTwoByteCharacters(bytes);

@@ -1,6 +1,5 @@
 // The files the programs keep: names relative to the working folder, in GBK.
-// Each promise names its rows (ctest -R Row; Memory/... run alone with
-// ctest -L memory); what is not promised is said as plainly.
+// Each promise names its rows (ctest -R Row; the memory ones: ctest -L memory).
 #pragma once
 
 #include <cstddef>
@@ -10,11 +9,10 @@
 
 namespace platform {
 
-// What came of a call: done, or what else, and why: what the call was doing,
-// then the system's words ("写入临时文件：No space left on device"). unconfirmed:
-// the name holds the new text, but the system could not confirm that it
-// outlasts a power cut. exists, busy and refused come only from the calls
-// beneath (file_system.h), which the policy acts on.
+// What came of a call, and why: the step, then the system's words ("写入临时文件：
+// No space left on device"). unconfirmed: the name holds the new text, not
+// confirmed to outlast a power cut. exists, busy, refused: from the calls
+// beneath only (file_system.h), for the policy to act on.
 struct Status {
     enum class Kind { done, unconfirmed, missing, exists, busy, refused, failed };
     Kind kind = Kind::done;
@@ -28,8 +26,7 @@ struct Status {
 Status fileState(const std::string& name);
 
 // A file's first limit bytes, in one open [ReadingAFile, ReadingThroughCalls];
-// a FIFO not ended within a second is failed; a file another program holds
-// for a moment (Windows) is waited for, up to a second.
+// failed for a FIFO not ended within a second, or a file held longer (Windows).
 struct FileRead {
     Status status;
     std::string bytes;
@@ -52,10 +49,9 @@ FileRead readFile(const std::string& name, std::size_t limit);
 //   [RemovesLeftoversOfKilledSaves, KilledSaveLeavesTheNameWholeAndVisible].
 // - A FIFO that no program reads yet is waited for, the wait said once through
 //   whileWaiting [FifoWithoutAReaderGivesWayToCtrlC].
-// Not promised: a kill or a power cut in a write in place can leave a mixed
-// file, as can a failure where the old bytes could not be read first; where
-// the file system has no locks, leftovers stay; where a look at a name fails,
-// the save takes it to lead where it left it.
+// Not promised: a write in place killed, cut by a power cut, or failing where
+// the old bytes could not be read first can leave a mixed file; without locks,
+// leftovers stay; a look at a name that fails is taken to lead where it did.
 Status replaceFile(
     const std::string& name, const std::string& bytes, const std::function<void()>& whileWaiting = [] {});
 
@@ -79,11 +75,10 @@ using Change = std::function<std::optional<std::string>(const FileRead& now)>;
 Status updateFile(const std::string& name, std::size_t limit, const Change& change,
                   const std::function<void()>& whileWaiting);
 
-// While one lives, the ending signals (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT; on
-// Windows Ctrl-Break and a closed console) wait, but while a save waits for
-// another program; one that came ends the program when the last one ends. A
-// save holds one; a caller holds one across a save and the words that tell of
-// it [CtrlCInTheMiddleOfASaveEndsTheProgramOnceItIsTold, InterruptedSave].
+// While one lives, the ending signals (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT; Windows'
+// Ctrl-Break, a closed console) wait, but while a save waits for another
+// program, and end the program when the last one ends. A caller holds one across
+// a save and the words that tell of it [CtrlCInTheMiddleOfASave*, InterruptedSave].
 class EndingHeld {
 public:
     EndingHeld();
