@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <aclapi.h>  // after windows.h, which it needs
+#include <sddl.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -71,6 +74,37 @@ TEST_F(InScratchFolder, ReadOnlyFileIsRefusedAndOtherAttributesStay) {
     EXPECT_FALSE(GetFileAttributesW(L"new.txt") & FILE_ATTRIBUTE_HIDDEN);
     SetFileAttributesW(L"ID.txt", FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(names().size(), 3u);
+}
+
+// The DACL a file was given, as SDDL; "" where it has none to read.
+std::wstring daclOf(const wchar_t* name) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(name, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
+        return L"";
+    wchar_t* text = nullptr;
+    const bool told = ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                                           DACL_SECURITY_INFORMATION, &text, nullptr);
+    std::wstring dacl = told ? text : L"";
+    LocalFree(text);
+    LocalFree(descriptor);
+    return dacl;
+}
+
+// A replaced file keeps the DACL it had, not the one a new file in its
+// folder is given.
+TEST_F(InScratchFolder, ReplacedFileKeepsItsDacl) {
+    const wchar_t* const dacl = L"D:P(A;;FA;;;WD)(A;;FR;;;BU)";
+    std::ofstream(fs::path(L"ID.txt")) << "old";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(dacl, SDDL_REVISION_1, &descriptor, nullptr));
+    ASSERT_TRUE(SetFileSecurityW(L"ID.txt", DACL_SECURITY_INFORMATION, descriptor));
+    LocalFree(descriptor);
+    // Wine keeps no DACL of its own: it makes one from the file's mode bits.
+    if (daclOf(L"ID.txt") != dacl) GTEST_SKIP() << "this system does not keep a DACL as it is set";
+    ASSERT_TRUE(save("ID.txt", "new\n"));
+    EXPECT_EQ(read(L"ID.txt"), "new\r\n");
+    EXPECT_EQ(daclOf(L"ID.txt"), dacl);
 }
 
 // Another program holding the file without sharing it: a moment is waited
