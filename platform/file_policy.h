@@ -19,6 +19,14 @@ std::string cut(const std::string& name, std::size_t size);
 // A step's failure with what the step was doing before the system's words.
 Status during(const char* step, Status status);
 
+// Whether the folder of the file at place lets no name go (append-only,
+// immutable): a file made there would stay for good.
+bool folderKeepsNames(FileSystem& fs, const std::string& place);
+
+// first, or, where another program holds the file for a moment (Windows),
+// name opened again as access says, within about a second.
+Opened retriedWhileHeld(FileSystem& fs, const std::string& name, Access access, Opened first);
+
 // The path of the file a name leads to, its links followed: where a file of a
 // save's own takes its place, or is made where there is none.
 Status placeOf(FileSystem& fs, const std::string& name, std::string& place);

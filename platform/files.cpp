@@ -14,9 +14,9 @@ namespace {
 
 // How long a file may take to give its bytes (a FIFO's writer), or to be let
 // go by another program that holds it for a moment, before it counts as
-// unreadable: a read never waits in silence.
+// unreadable (or unwritable): a read never waits in silence.
 constexpr auto readPatience = std::chrono::seconds(1);
-constexpr auto readPause = std::chrono::milliseconds(50);
+constexpr auto heldPause = std::chrono::milliseconds(50);
 
 // Another program may make the file, or put another in its place, between
 // two steps of an update; each time, the update starts again on that file.
@@ -26,18 +26,10 @@ Status late(bool gaveSome) { return {Status::Kind::failed, gaveSome ? "一秒内
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
-// A file opened to read; one another program holds for a moment (Windows)
-// is tried again within the read's patience.
 Opened openToRead(FileSystem& fs, const std::string& name) {
-    const Time by = fs.now() + readPatience;
-    for (;;) {
-        Opened opened = fs.open(name, Access::read, false);
-        if (opened.status.kind != Status::Kind::busy || fs.now() >= by) {
-            if (opened.status.kind != Status::Kind::missing) opened.status = during("打开该文件", opened.status);
-            return opened;
-        }
-        fs.sleep(readPause);
-    }
+    Opened opened = retriedWhileHeld(fs, name, Access::read, fs.open(name, Access::read, false));
+    if (opened.status.kind != Status::Kind::missing) opened.status = during("打开该文件", opened.status);
+    return opened;
 }
 
 // The list under its lock, as the change sees it: read only where the name
@@ -81,6 +73,17 @@ Status during(const char* step, Status status) {
         if (failure) status.kind = Status::Kind::failed;
     }
     return status;
+}
+
+bool folderKeepsNames(FileSystem& fs, const std::string& place) {
+    return fs.look(folderOf(place).empty() ? "." : folderOf(place), true).keepsNames;
+}
+
+Opened retriedWhileHeld(FileSystem& fs, const std::string& name, Access access, Opened first) {
+    const Time by = fs.now() + readPatience;
+    for (; first.status.kind == Status::Kind::busy && fs.now() < by; first = fs.open(name, access, false))
+        fs.sleep(heldPause);
+    return first;
 }
 
 Status placeOf(FileSystem& fs, const std::string& name, std::string& place) {

@@ -55,9 +55,8 @@ ListLock::Try ListLock::tryOnce(Status& status) {
         return Try::failed;
     }
     lockPath_ = lockPathOf(place);
-    const std::string folder = folderOf(place).empty() ? "." : folderOf(place);
-    const Opened opened = fs_.look(folder, true).keepsNames ? Opened{noHandle, {Status::Kind::refused, ""}}
-                                                            : fs_.open(lockPath_, Access::write, false);
+    const Opened opened = folderKeepsNames(fs_, place) ? Opened{noHandle, {Status::Kind::refused, ""}}
+                                                       : fs_.open(lockPath_, Access::write, false);
     if (opened.status) {
         lockFile_.reset(opened.file);
         status = fs_.lock(lockFile_.get());

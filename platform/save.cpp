@@ -54,7 +54,7 @@ void removeLeftovers(FileSystem& fs, const std::string& place) {
 // here, or where the folder would keep it.
 Status makeTemporary(FileSystem& fs, const std::string& place, Access access, Open& file, std::string& path) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    if (fs.look(folderOf(place).empty() ? "." : folderOf(place), true).keepsNames) return {Status::Kind::refused, ""};
+    if (folderKeepsNames(fs, place)) return {Status::Kind::refused, ""};
     std::mt19937 random(std::random_device{}());
     for (int tries = 0; tries < 100; ++tries) {
         std::string suffix(suffixLength, ' ');
@@ -227,15 +227,13 @@ Status saveOver(FileSystem& fs, Over& over, const std::string& bytes) {
 // program reads yet is waited for, the wait said; a file another program
 // holds for a moment (Windows) is tried again for about a second.
 Opened openToWrite(FileSystem& fs, const std::string& name, const std::function<void()>& whileWaiting) {
-    const Time by = fs.now() + std::chrono::seconds(1);
     Opened opened = fs.open(name, Access::write, false);
     if (opened.status.kind == Status::Kind::busy && fs.look(name, true).kind == Found::Kind::fifo) {
         whileWaiting();
         waitingAllowsEnding([&] { opened = fs.open(name, Access::write, true); });
+        return opened;
     }
-    for (; opened.status.kind == Status::Kind::busy && fs.now() < by; opened = fs.open(name, Access::write, false))
-        fs.sleep(std::chrono::milliseconds(50));
-    return opened;
+    return retriedWhileHeld(fs, name, Access::write, opened);
 }
 
 }  // namespace
