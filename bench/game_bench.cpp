@@ -1,6 +1,7 @@
 // Costs of the game's graph at its largest: 100 castles with dense roads.
 #include <benchmark/benchmark.h>
 
+#include "game_observer.h"
 #include "graph.h"
 #include "routes.h"
 #include "scripted_console.h"
@@ -23,11 +24,12 @@ Graph denseGraph(int castles, int roadsEach) {
 void CopyAndAnswerRoutes(benchmark::State& state) {
     const Graph graph = denseGraph(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)));
     ScriptedConsole console("", ScriptedConsole::Kept::nothing);
+    GameObserver none;
     for (auto _ : state) {
         Graph forHp = graph;
-        forHp.searchBestHp('A');
+        forHp.searchBestHp('A', none);
         Graph forWealth = graph;
-        printBestWealthWalk(forWealth);
+        printBestWealthWalk(forWealth, none);
     }
     state.SetComplexityN(state.range(0));
 }

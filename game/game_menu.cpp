@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "page_events.h"
+#include "game_observer.h"
 #include "terminal.h"
 
 namespace {
@@ -24,7 +24,7 @@ void printItems(const std::vector<MenuItem>& items) {
     for (const MenuItem& item : items) std::cout << item.key << '.' << item.words << std::endl;
 }
 
-void showMainMenu(const Graph& graph) {
+void showMainMenu(const Graph& graph, GameObserver& observer) {
     const std::string rule(101, '-');
     std::cout << " 欢迎来到远征秘境游戏, 地图数据已读取，游戏地图如下（括号内为财富值）：" << std::endl
               << rule << std::endl;
@@ -34,15 +34,15 @@ void showMainMenu(const Graph& graph) {
               << "-----------游戏玩法------------" << std::endl;
     printItems(mainItems);
     std::cout << "请选择：";
-    tellMap(graph);
-    tellMenu(mainItems);
+    observer.mapShown(graph);
+    observer.menuShown(mainItems);
 }
 
-void showRouteMenu() {
+void showRouteMenu(GameObserver& observer) {
     std::cout << "===最优路线寻找===" << std::endl;
     printItems(routeItems);
     std::cout << "请输入：";
-    tellMenu(routeItems);
+    observer.menuShown(routeItems);
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ void showRouteMenu() {
 void GameMenu::mainMenu(Graph graph) {
     for (;;) {
         platform::clearScreen();
-        showMainMenu(graph);
+        showMainMenu(graph, observer_);
         switch (readChoice()) {
         case 0: std::exit(0);
         case 1: play(graph); break;
@@ -63,7 +63,7 @@ void GameMenu::mainMenu(Graph graph) {
 void GameMenu::routeMenu(Graph graph) {
     for (;;) {
         platform::clearScreen();
-        showRouteMenu();
+        showRouteMenu(observer_);
         switch (readChoice()) {
         case 0: return;
         case 1: showBestHp(graph); break;

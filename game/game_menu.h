@@ -4,8 +4,19 @@
 
 #include "graph.h"
 
+class GameObserver;
+
+// An item of a menu: the number typed and its words, as the menu prints them.
+struct MenuItem {
+    char key;
+    const char* words;
+};
+
 class GameMenu {
 public:
+    // observer is told what each screen does (game_observer.h).
+    explicit GameMenu(GameObserver& observer) : observer_(observer) {}
+
     // Never returns: ends the process with status 0 on choice 0 and on a read
     // that finds no number (a letter, the end of input). Other numbers are
     // answered and the menu drawn again.
@@ -19,4 +30,7 @@ public:
     void showBestHp(Graph graph);
     // The greedy richest-neighbour walk, then a pause (routes.cpp).
     void showBestWealth(Graph graph);
+
+private:
+    GameObserver& observer_;
 };

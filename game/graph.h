@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class GameObserver;
+
 struct Edge {
     char to;
     int danger;
@@ -55,6 +57,7 @@ public:
     void printNeighbors(char c);
     // Prints the castle count, then the least total danger from start to
     // every castle with the HP left and the path; a castle no road reaches is
-    // said to be out of reach. Defined with the other route answer (routes.h).
-    void searchBestHp(char start);
+    // said to be out of reach; observer is told the search. Defined with the
+    // other route answer (routes.h).
+    void searchBestHp(char start, GameObserver& observer);
 };

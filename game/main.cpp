@@ -1,4 +1,5 @@
 #include "game_menu.h"
+#include "game_observer.h"
 #include "map_loader.h"
 #include "terminal.h"
 
@@ -6,7 +7,7 @@ int main() {
     platform::init();
     Graph g;
     readMap(g);
-    GameMenu game;
+    GameMenu game(editionObserver());
     game.mainMenu(g);
 }
 

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "game_menu.h"
-#include "page_events.h"
+#include "game_observer.h"
 #include "terminal.h"
 #include "warrior.h"
 
@@ -30,13 +30,13 @@ std::string openCastles(const Graph& graph, char position) {
     return open;
 }
 
-// Each test is passed once and not made again in this turn. The page is told
-// at every read that a castle is awaited.
-std::optional<char> askDestination(const Graph& graph, const Warrior& warrior) {
+// Each test is passed once and not made again in this turn. The observer is
+// told at every read that a castle is awaited.
+std::optional<char> askDestination(const Graph& graph, const Warrior& warrior, GameObserver& observer) {
     const char position = warrior.getPosition();
     const std::string open = openCastles(graph, position);
     const auto read = [&](char& d) {
-        tellAskCastle(graph, warrior, open);
+        observer.castleAsked(graph, warrior, open);
         return readDestination(d);
     };
     const auto askUntil = [&](char& d, auto rejects, auto reply) {
@@ -58,8 +58,8 @@ std::optional<char> askDestination(const Graph& graph, const Warrior& warrior) {
     return passed ? std::optional<char>(des) : std::nullopt;
 }
 
-void endGame(const Warrior& warrior) {
-    tellGameEnd(warrior.hasWon() ? "won" : "lost");
+void endGame(const Warrior& warrior, GameObserver& observer) {
+    observer.gameEnded(warrior.hasWon() ? GameEnd::won : GameEnd::lost);
     if (warrior.isDead()) std::cout << "游戏失败，不要灰心，重新再来！" << std::endl;
     if (warrior.hasWon()) {
         platform::clearScreen();
@@ -74,7 +74,7 @@ void endGame(const Warrior& warrior) {
 void GameMenu::play(Graph graph) {
     Warrior warrior;
     platform::clearScreen();
-    tellGameStart(warrior);
+    observer_.gameStarted(warrior);
     while (!warrior.isDead() && !warrior.hasWon()) {
         const char position = warrior.getPosition();
         std::cout << "当前在城堡 " << position << " , 可去的城堡如下：" << std::endl;
@@ -82,15 +82,15 @@ void GameMenu::play(Graph graph) {
         // No entry could pass the tests from a castle without a road to another of A to P.
         if (openCastles(graph, position).empty()) {
             std::cout << "这里没有通往A到P中其他城堡的路，游戏无法继续。" << std::endl;
-            tellGameEnd("stuck");
+            observer_.gameEnded(GameEnd::stuck);
             platform::pause();
             return;
         }
-        const auto des = askDestination(graph, warrior);
+        const auto des = askDestination(graph, warrior, observer_);
         if (!des) return;
         warrior.moveTo(*des, graph.getDanger(position, *des), graph.getWealth(*des));
-        tellMove(warrior);
+        observer_.moved(warrior);
         warrior.printStatus();
     }
-    endGame(warrior);
+    endGame(warrior, observer_);
 }

@@ -1,15 +1,15 @@
+#include "routes.h"
+
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <queue>
 #include <set>
-#include <tuple>
 #include <vector>
 
 #include "game_menu.h"
-#include "page_events.h"
-#include "routes.h"
+#include "game_observer.h"
 #include "terminal.h"
 #include "warrior.h"
 
@@ -18,29 +18,32 @@ namespace {
 const char* const arrow = " -> ";
 
 struct Settled {
-    long long total;  // wide, so that no map's dangers can overflow a sum
-    char from;        // the castle the path arrived from; the start names itself
+    long long total;
+    char from;  // the castle the path arrived from; the start names itself
 };
 
-// Pairs leave the queue by total, then letter, and the first pair for a castle
-// settles it. The castle a pair came from only orders otherwise equal pairs.
-// Each pair taken is a step in steps, for the page that replays the search.
-std::map<char, Settled> settleTotals(Graph& graph, char start, std::vector<SearchStep>& steps) {
-    using Candidate = std::tuple<long long, char, char>;  // total, castle, from
-    std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> q;
+// Pairs leave the queue in their order (routes.h), and the first pair for a
+// castle settles it. The queue is a heap in a vector, so that the observer
+// can be shown it whole at every step.
+std::map<char, Settled> settleTotals(Graph& graph, char start, GameObserver& observer) {
+    const std::greater<> later;
+    std::vector<QueuedPair> queue{{0, start, start}};
     std::map<char, Settled> dis;
-    q.emplace(0, start, start);
-    while (!q.empty()) {
-        const auto [total, u, from] = q.top();
-        q.pop();
-        SearchStep& step = steps.emplace_back(SearchStep{total, u, from, false, {}});
-        if (!dis.try_emplace(u, Settled{total, from}).second) continue;
-        step.settles = true;
-        for (const Edge& v : graph.adjacency[u]) {
-            if (dis.count(v.to) != 0) continue;
-            q.emplace(total + v.danger, v.to, u);
-            step.pushed.emplace_back(total + v.danger, v.to);
+    while (!queue.empty()) {
+        std::pop_heap(queue.begin(), queue.end(), later);
+        SearchStep step{queue.back(), false, {}};
+        queue.pop_back();
+        const QueuedPair& taken = step.taken;
+        if (dis.try_emplace(taken.castle, Settled{taken.total, taken.from}).second) {
+            step.settles = true;
+            for (const Edge& v : graph.adjacency[taken.castle]) {
+                if (dis.count(v.to) != 0) continue;
+                step.pushed.push_back({taken.total + v.danger, v.to, taken.castle});
+                queue.push_back(step.pushed.back());
+                std::push_heap(queue.begin(), queue.end(), later);
+            }
         }
+        observer.searchStepped(step, queue);
     }
     return dis;
 }
@@ -61,13 +64,22 @@ std::string withArrows(const std::string& path) {
     return shown;
 }
 
-// The richest neighbour other than the castle itself, if any has wealth above 0.
-std::optional<char> richestNeighbor(Graph& graph, char cur_pos) {
+// The neighbours other than the castle itself, with their wealth, in the
+// order they are compared.
+std::vector<std::pair<char, int>> neighborsToCompare(Graph& graph, char cur_pos) {
+    std::vector<std::pair<char, int>> compared;
+    for (char x : graph.getNeighbors(cur_pos))
+        if (x != cur_pos) compared.emplace_back(x, graph.getWealth(x));
+    return compared;
+}
+
+// The richest of them, if any has wealth above 0; the first of equals.
+std::optional<char> richestOf(const std::vector<std::pair<char, int>>& compared) {
     int best = 0;
     std::optional<char> max_weal_pos;
-    for (char x : graph.getNeighbors(cur_pos)) {
-        if (graph.getWealth(x) > best && x != cur_pos) {
-            best = graph.getWealth(x);
+    for (const auto& [x, wealth] : compared) {
+        if (wealth > best) {
+            best = wealth;
             max_weal_pos = x;
         }
     }
@@ -79,10 +91,10 @@ std::optional<char> richestNeighbor(Graph& graph, char cur_pos) {
 // The search from start, and the answer of each castle there was before it
 // (a start that is no castle becomes one in the search's lookups), in
 // letter order.
-Search searchFrom(Graph& graph, char start) {
+Search searchFrom(Graph& graph, char start, GameObserver& observer) {
     Search search;
     const std::vector<char> castles = graph.getVertices();
-    const auto dis = settleTotals(graph, start, search.steps);
+    const auto dis = settleTotals(graph, start, observer);
     for (char c : castles) {
         const auto found = dis.find(c);
         if (found == dis.end())
@@ -90,12 +102,13 @@ Search searchFrom(Graph& graph, char start) {
         else
             search.castles.push_back({c, true, found->second.total, pathTo(dis, c)});
     }
+    observer.searched(search);
     return search;
 }
 
-void Graph::searchBestHp(char start) {
+void Graph::searchBestHp(char start, GameObserver& observer) {
     std::cout << getVertexNum() << std::endl;
-    for (const Reached& castle : searchFrom(*this, start).castles) {
+    for (const Reached& castle : searchFrom(*this, start, observer).castles) {
         if (!castle.reached) {
             std::cout << "城堡" << castle.castle << "：从城堡" << start << "出发无路可达" << std::endl;
             continue;
@@ -107,33 +120,39 @@ void Graph::searchBestHp(char start) {
 
 // The walk is determined by the castle it stands on, so standing again
 // where it stood before would repeat forever.
-Walk greedyWalk(Graph& graph) {
+Walk greedyWalk(Graph& graph, GameObserver& observer) {
     Walk walk;
     char cur_pos = startCastle;
     Warrior walker;  // one walking it, whose HP the walk itself never looks at
-    const auto step = [&](char to) {
+    const auto step = [&](std::vector<std::pair<char, int>> compared, char to) {
         const bool road = graph.hasEdge(cur_pos, to);
         const int danger = road ? graph.getDanger(cur_pos, to) : 0;
         walker.moveTo(to, danger, 0);
-        walk.steps.push_back({to, road, danger, startHp - walker.hp, walker.hp});
+        walk.steps.push_back({std::move(compared), to, road, danger, startHp - walker.hp, walker.hp});
         // As in a game: HP at 0 or below loses, but at the goal the game is won.
         if (!walk.diesAt && walker.isDead() && !walker.hasWon()) walk.diesAt = to;
     };
     std::set<char> stood{cur_pos};
     while (cur_pos != 'O') {
-        const auto next = richestNeighbor(graph, cur_pos);
-        if (!next || !stood.insert(*next).second) return walk;
+        auto compared = neighborsToCompare(graph, cur_pos);
+        const auto next = richestOf(compared);
+        if (!next || !stood.insert(*next).second) {
+            walk.comparedAtTheEnd = std::move(compared);
+            observer.walked(walk);
+            return walk;
+        }
         walk.total += graph.getWealth(*next);
-        step(*next);
+        step(std::move(compared), *next);
         cur_pos = *next;
     }
-    step(goalCastle);
+    step({}, goalCastle);
     walk.reachesO = true;
+    observer.walked(walk);
     return walk;
 }
 
-void printBestWealthWalk(Graph& graph) {
-    const Walk walk = greedyWalk(graph);
+void printBestWealthWalk(Graph& graph, GameObserver& observer) {
+    const Walk walk = greedyWalk(graph, observer);
     std::cout << startCastle;
     for (const WalkStep& step : walk.steps) std::cout << arrow << step.to;
     if (walk.reachesO)
@@ -142,25 +161,19 @@ void printBestWealthWalk(Graph& graph) {
         std::cout << std::endl << "按此走法无法到达城堡O。" << std::endl << "沿途财富值：" << walk.total << std::endl;
 }
 
-namespace {
-
-// Both answers for the page, the one asked shown, so that it can set them side by side.
-void tellRoutes(const char* asked, Graph& graph) {
-    tellRouteAnswers(
-        asked, [&] { return searchFrom(graph, startCastle); }, [&] { return greedyWalk(graph); });
-}
-
-}  // namespace
-
+// Where someone listens, the other answer is told too, so that the two can
+// be set side by side.
 void GameMenu::showBestHp(Graph graph) {
     std::cout << "最佳生命值路径结果如下：" << std::endl;
-    graph.searchBestHp(startCastle);
-    tellRoutes("bestHp", graph);
+    graph.searchBestHp(startCastle, observer_);
+    if (observer_.listens()) greedyWalk(graph, observer_);
+    observer_.answerShown(RouteAnswer::bestHp);
     platform::pause();
 }
 
 void GameMenu::showBestWealth(Graph graph) {
-    printBestWealthWalk(graph);
-    tellRoutes("bestWealth", graph);
+    printBestWealthWalk(graph, observer_);
+    if (observer_.listens()) searchFrom(graph, startCastle, observer_);
+    observer_.answerShown(RouteAnswer::bestWealth);
     platform::pause();
 }

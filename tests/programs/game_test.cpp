@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "game_menu.h"
+#include "game_observer.h"
 #include "map_loader.h"
 #include "routes.h"
 #include "scripted_console.h"
@@ -341,7 +342,8 @@ class BestHp : public ::testing::TestWithParam<RouteCase> {};
 TEST_P(BestHp, ShowsEachCastlesSafestPath) {
     Graph graph = GetParam().graph;
     ScriptedConsole console;
-    graph.searchBestHp('A');
+    GameObserver none;
+    graph.searchBestHp('A', none);
     EXPECT_EQ(console.out(), GetParam().out);
 }
 
@@ -374,7 +376,8 @@ class BestWealth : public ::testing::TestWithParam<RouteCase> {};
 TEST_P(BestWealth, WalksToTheRichestNeighbour) {
     Graph graph = GetParam().graph;
     ScriptedConsole console;
-    printBestWealthWalk(graph);
+    GameObserver none;
+    printBestWealthWalk(graph, none);
     EXPECT_EQ(console.out(), GetParam().out);
 }
 
