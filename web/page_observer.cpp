@@ -52,7 +52,8 @@ std::string pairJson(const QueuedPair& pair) {
 }
 
 std::string wealthOf(const std::vector<std::pair<char, int>>& castles) {
-    return list(castles, [](const std::pair<char, int>& c) { return "[" + quoted(c.first) + "," + number(c.second) + "]"; });
+    return list(castles,
+                [](const std::pair<char, int>& c) { return "[" + quoted(c.first) + "," + number(c.second) + "]"; });
 }
 
 const char* const endWords[] = {"won", "lost", "stuck"};

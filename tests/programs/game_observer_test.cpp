@@ -65,7 +65,9 @@ public:
     void searchStepped(const SearchStep& step, const std::vector<QueuedPair>& queue) override {
         std::vector<QueuedPair> leaving = queue;
         std::sort(leaving.begin(), leaving.end(), [](const QueuedPair& a, const QueuedPair& b) {
-            return a.total != b.total ? a.total < b.total : a.castle != b.castle ? a.castle < b.castle : a.from < b.from;
+            return a.total != b.total     ? a.total < b.total
+                   : a.castle != b.castle ? a.castle < b.castle
+                                          : a.from < b.from;
         });
         std::string line = "take " + pair(step.taken) + (step.settles ? " settles" : " stale") + " push";
         for (const QueuedPair& p : step.pushed) line += " " + pair(p);
@@ -135,7 +137,8 @@ TEST(GameObserver, IsToldBothAnswersOnlyWhereItListens) {
         Events told;
     } const cases[] = {
         {"least danger, listening", true, &GameMenu::showBestHp, joined({workedSearch, walk, {"answer bestHp"}})},
-        {"greedy walk, listening", true, &GameMenu::showBestWealth, joined({walk, workedSearch, {"answer bestWealth"}})},
+        {"greedy walk, listening", true, &GameMenu::showBestWealth,
+         joined({walk, workedSearch, {"answer bestWealth"}})},
         {"least danger, no one listening", false, &GameMenu::showBestHp, joined({workedSearch, {"answer bestHp"}})},
         {"greedy walk, no one listening", false, &GameMenu::showBestWealth, joined({walk, {"answer bestWealth"}})},
     };
@@ -155,10 +158,12 @@ TEST(GameObserver, IsToldEachReadOfACastleEachMoveAndTheEnd) {
         const char* typed;
         Events told;
     } const cases[] = {
-        {"a won game, wrong entries asked again", "Z a c p\n",
+        {"a won game, wrong entries asked again",
+         "Z a c p\n",
          {"game A 100 0", "ask A 100 0 open BC", "ask A 100 0 open BC", "ask A 100 0 open BC", "move C 40 8",
           "ask C 40 8 open ABP", "move P 10 10", "end won"}},
-        {"a lost game", "b c b c\n",
+        {"a lost game",
+         "b c b c\n",
          {"game A 100 0", "ask A 100 0 open BC", "move B 70 5", "ask B 70 5 open ACP", "move C 50 13",
           "ask C 50 13 open ABP", "move B 30 18", "ask B 30 18 open ACP", "move C 10 26", "ask C 10 26 open ABP"}},
         {"input ends", "", {"game A 100 0", "ask A 100 0 open BC"}},
@@ -204,26 +209,28 @@ TEST(PageObserver, MakesTheRoutesEventOfBothAnswersWithEveryStep) {
     ScriptedConsole console;
     GameMenu(page.observer).showBestWealth(workedExample());
     ASSERT_EQ(page.events.size(), 1U);
-    EXPECT_EQ(page.events[0],
-              "{\"event\":\"routes\",\"asked\":\"bestWealth\",\"bestHp\":{\"steps\":["
-              "{\"total\":0,\"castle\":\"A\",\"from\":\"A\",\"settles\":true,\"pushed\":[[30,\"B\",\"A\"],[60,\"C\",\"A\"]],"
-              "\"queue\":[[30,\"B\",\"A\"],[60,\"C\",\"A\"]]},"
-              "{\"total\":30,\"castle\":\"B\",\"from\":\"A\",\"settles\":true,\"pushed\":[[50,\"C\",\"B\"],[110,\"P\",\"B\"]],"
-              "\"queue\":[[50,\"C\",\"B\"],[60,\"C\",\"A\"],[110,\"P\",\"B\"]]},"
-              "{\"total\":50,\"castle\":\"C\",\"from\":\"B\",\"settles\":true,\"pushed\":[[80,\"P\",\"C\"]],"
-              "\"queue\":[[60,\"C\",\"A\"],[80,\"P\",\"C\"],[110,\"P\",\"B\"]]},"
-              "{\"total\":60,\"castle\":\"C\",\"from\":\"A\",\"settles\":false,\"pushed\":[],"
-              "\"queue\":[[80,\"P\",\"C\"],[110,\"P\",\"B\"]]},"
-              "{\"total\":80,\"castle\":\"P\",\"from\":\"C\",\"settles\":true,\"pushed\":[],\"queue\":[[110,\"P\",\"B\"]]},"
-              "{\"total\":110,\"castle\":\"P\",\"from\":\"B\",\"settles\":false,\"pushed\":[],\"queue\":[]}],"
-              "\"castles\":[{\"castle\":\"A\",\"total\":0,\"hp\":100,\"path\":\"A\"},"
-              "{\"castle\":\"B\",\"total\":30,\"hp\":70,\"path\":\"AB\"},"
-              "{\"castle\":\"C\",\"total\":50,\"hp\":50,\"path\":\"ABC\"},"
-              "{\"castle\":\"P\",\"total\":80,\"hp\":20,\"path\":\"ABCP\"}]},"
-              "\"bestWealth\":{\"start\":\"A\",\"hp\":100,\"steps\":["
-              "{\"compared\":[[\"B\",5],[\"C\",8]],\"to\":\"C\",\"danger\":60,\"spent\":60,\"hp\":40},"
-              "{\"compared\":[[\"A\",0],[\"B\",5],[\"P\",2]],\"to\":\"B\",\"danger\":20,\"spent\":80,\"hp\":20}],"
-              "\"total\":13,\"reachesO\":false,\"comparedAtTheEnd\":[[\"A\",0],[\"C\",8],[\"P\",2]],\"diesAt\":null}}");
+    EXPECT_EQ(
+        page.events[0],
+        "{\"event\":\"routes\",\"asked\":\"bestWealth\",\"bestHp\":{\"steps\":["
+        "{\"total\":0,\"castle\":\"A\",\"from\":\"A\",\"settles\":true,\"pushed\":[[30,\"B\",\"A\"],[60,\"C\",\"A\"]],"
+        "\"queue\":[[30,\"B\",\"A\"],[60,\"C\",\"A\"]]},"
+        "{\"total\":30,\"castle\":\"B\",\"from\":\"A\",\"settles\":true,\"pushed\":[[50,\"C\",\"B\"],[110,\"P\",\"B\"]]"
+        ","
+        "\"queue\":[[50,\"C\",\"B\"],[60,\"C\",\"A\"],[110,\"P\",\"B\"]]},"
+        "{\"total\":50,\"castle\":\"C\",\"from\":\"B\",\"settles\":true,\"pushed\":[[80,\"P\",\"C\"]],"
+        "\"queue\":[[60,\"C\",\"A\"],[80,\"P\",\"C\"],[110,\"P\",\"B\"]]},"
+        "{\"total\":60,\"castle\":\"C\",\"from\":\"A\",\"settles\":false,\"pushed\":[],"
+        "\"queue\":[[80,\"P\",\"C\"],[110,\"P\",\"B\"]]},"
+        "{\"total\":80,\"castle\":\"P\",\"from\":\"C\",\"settles\":true,\"pushed\":[],\"queue\":[[110,\"P\",\"B\"]]},"
+        "{\"total\":110,\"castle\":\"P\",\"from\":\"B\",\"settles\":false,\"pushed\":[],\"queue\":[]}],"
+        "\"castles\":[{\"castle\":\"A\",\"total\":0,\"hp\":100,\"path\":\"A\"},"
+        "{\"castle\":\"B\",\"total\":30,\"hp\":70,\"path\":\"AB\"},"
+        "{\"castle\":\"C\",\"total\":50,\"hp\":50,\"path\":\"ABC\"},"
+        "{\"castle\":\"P\",\"total\":80,\"hp\":20,\"path\":\"ABCP\"}]},"
+        "\"bestWealth\":{\"start\":\"A\",\"hp\":100,\"steps\":["
+        "{\"compared\":[[\"B\",5],[\"C\",8]],\"to\":\"C\",\"danger\":60,\"spent\":60,\"hp\":40},"
+        "{\"compared\":[[\"A\",0],[\"B\",5],[\"P\",2]],\"to\":\"B\",\"danger\":20,\"spent\":80,\"hp\":20}],"
+        "\"total\":13,\"reachesO\":false,\"comparedAtTheEnd\":[[\"A\",0],[\"C\",8],[\"P\",2]],\"diesAt\":null}}");
 }
 
 TEST(PageObserver, MakesEachEventOfAGame) {
@@ -246,10 +253,12 @@ TEST(PageObserver, MakesTheMapAndTheMenuWithEachRoadOnce) {
     ScriptedConsole console("0\n");
     GameMenu(page.observer).routeMenu(makeGraph({{'A', 3}, {'B', 0}}, {{'A', 'B', 7}, {'B', 'B', 2}}));
     page.observer.mapShown(makeGraph({{'A', 3}, {'B', 0}}, {{'A', 'B', 7}, {'B', 'B', 2}}));
-    EXPECT_EQ(page.events, (std::vector<std::string>{
-                               R"({"event":"menu","items":[["1","生命值最高"],["2","财富值最高"],["0","返回上层子菜单"]]})",
-                               R"({"event":"map","castles":[["A",3],["B",0]],"roads":[["A","B",7],["B","B",2]],"start":"A","goal":"P"})",
-                           }));
+    EXPECT_EQ(
+        page.events,
+        (std::vector<std::string>{
+            R"({"event":"menu","items":[["1","生命值最高"],["2","财富值最高"],["0","返回上层子菜单"]]})",
+            R"({"event":"map","castles":[["A",3],["B",0]],"roads":[["A","B",7],["B","B",2]],"start":"A","goal":"P"})",
+        }));
 }
 
 TEST(PageObserver, MakesNothingWhereNoPageTakesIt) {

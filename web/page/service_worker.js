@@ -3,14 +3,10 @@
 // the copy when there is none. The whole site is copied at the first visit,
 // so that both programs start offline even if only one was played.
 const copy = 'moxiang-site';
-const site = ['./', 'index.html', 'page.css', 'main.js', 'folder_store.js', 'files_panel.js', 'gbk.js',
-  'line_editor.js', 'game_events.js', 'search_steps.js', 'map_picture.js', 'd3/d3-force.js', 'd3/d3-dispatch.js',
-  'd3/d3-quadtree.js', 'd3/d3-timer.js', 'program.js', 'scripts.js', 'statuses.js', 'tab_lock.js', 'terminal_view.js', 'manifest.webmanifest', 'icons/icon-192.png',
-  'icons/icon-512.png', 'xterm/xterm.js', 'xterm/xterm.css', 'bookstore.js', 'bookstore.wasm', 'Game.js', 'Game.wasm',
-  'samples/ID.txt', 'samples/map.txt'];
+importScripts('site_files.js');  // self.siteFiles, made by the build
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(copy).then((cache) => cache.addAll(site)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(copy).then((cache) => cache.addAll(self.siteFiles)).then(() => self.skipWaiting()));
 });
 
 async function answer(request) {

@@ -269,7 +269,7 @@ test('a phone: the page fits its width, targets are big enough, keyless text rea
   }
 });
 
-test('offline after one visit: both programs start, and the site is installable', async () => {
+test('offline after one visit: both programs start, Game with its picture and buttons, and the site is installable', async () => {
   const server = await serve(path.resolve(site));
   const at = `http://127.0.0.1:${server.address().port}/`;
   const context = await browser.newContext();
@@ -288,6 +288,8 @@ test('offline after one visit: both programs start, and the site is installable'
   await typeLine(page, '0');
   await ended(page, 3);
   await start(page, 'Game');
+  await page.waitForSelector('#map-picture:not([hidden]) .castle', { timeout: 10000 });
+  await page.waitForSelector('#choices button', { timeout: 10000 });
   await typeLine(page, '0');
   await ended(page, 0);
   await context.close();
