@@ -138,6 +138,7 @@ Walk greedyWalk(Graph& graph, GameObserver& observer) {
         const auto next = richestOf(compared);
         if (!next || !stood.insert(*next).second) {
             walk.comparedAtTheEnd = std::move(compared);
+            walk.wouldRepeat = next;
             observer.walked(walk);
             return walk;
         }

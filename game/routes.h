@@ -61,8 +61,10 @@ struct Walk {
     std::vector<WalkStep> steps;
     long long total = 0;
     bool reachesO = false;
-    // The neighbours compared where the walk stopped short of O.
+    // Where the walk stopped short of O: the neighbours compared, and the
+    // richest, where it had stood there before (none: none had wealth).
     std::vector<std::pair<char, int>> comparedAtTheEnd;
+    std::optional<char> wouldRepeat;
     std::optional<char> diesAt;  // where a warrior walking it would fall
 };
 

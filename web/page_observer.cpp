@@ -142,6 +142,7 @@ std::string walkJson(const Walk& walk) {
            ",\"steps\":" + list(walk.steps, walkStepJson) + ",\"total\":" + number(walk.total) +
            ",\"reachesO\":" + (walk.reachesO ? "true" : "false") +
            ",\"comparedAtTheEnd\":" + wealthOf(walk.comparedAtTheEnd) +
+           ",\"wouldRepeat\":" + (walk.wouldRepeat ? quoted(*walk.wouldRepeat) : "null") +
            ",\"diesAt\":" + (walk.diesAt ? quoted(*walk.diesAt) : "null") + "}";
 }
 

@@ -88,6 +88,7 @@ public:
         if (!walk.reachesO) {
             line += " stops among ";
             for (const auto& [c, wealth] : walk.comparedAtTheEnd) line += c + std::to_string(wealth);
+            line += walk.wouldRepeat ? std::string(" again ") + *walk.wouldRepeat : " none richer";
         }
         events.push_back(line);
     }
@@ -129,7 +130,7 @@ TEST(GameObserver, IsToldEveryStepOfTheSearchWithTheWholeQueue) {
 }
 
 TEST(GameObserver, IsToldBothAnswersOnlyWhereItListens) {
-    const Events walk{"walked B5C8>C A0B5P2>B stops among A0C8P2"};
+    const Events walk{"walked B5C8>C A0B5P2>B stops among A0C8P2 again C"};
     struct Case {
         const char* name;
         bool listening;
@@ -149,6 +150,26 @@ TEST(GameObserver, IsToldBothAnswersOnlyWhereItListens) {
         GameMenu menu(recorder);
         (menu.*c.show)(workedExample());
         EXPECT_EQ(recorder.events, c.told);
+    }
+}
+
+TEST(GameObserver, IsToldTheWholeWalkAndWhyItStops) {
+    struct Case {
+        const char* name;
+        Graph graph;
+        const char* told;
+    } const cases[] = {
+        {"a neighbour it stood at before", workedExample(), "walked B5C8>C A0B5P2>B stops among A0C8P2 again C"},
+        {"no neighbour with wealth", makeGraph({{'A', 0}, {'B', 0}}, {{'A', 'B', 1}}),
+         "walked stops among B0 none richer"},
+        {"O, then P without a road", makeGraph({{'A', 0}, {'O', 4}, {'P', 0}}, {{'A', 'O', 1}}), "walked O4>O >P"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Graph graph = c.graph;
+        Recorder recorder;
+        greedyWalk(graph, recorder);
+        EXPECT_EQ(recorder.events, Events{c.told});
     }
 }
 
@@ -230,7 +251,8 @@ TEST(PageObserver, MakesTheRoutesEventOfBothAnswersWithEveryStep) {
         "\"bestWealth\":{\"start\":\"A\",\"hp\":100,\"steps\":["
         "{\"compared\":[[\"B\",5],[\"C\",8]],\"to\":\"C\",\"danger\":60,\"spent\":60,\"hp\":40},"
         "{\"compared\":[[\"A\",0],[\"B\",5],[\"P\",2]],\"to\":\"B\",\"danger\":20,\"spent\":80,\"hp\":20}],"
-        "\"total\":13,\"reachesO\":false,\"comparedAtTheEnd\":[[\"A\",0],[\"C\",8],[\"P\",2]],\"diesAt\":null}}");
+        "\"total\":13,\"reachesO\":false,\"comparedAtTheEnd\":[[\"A\",0],[\"C\",8],[\"P\",2]],"
+        "\"wouldRepeat\":\"C\",\"diesAt\":null}}");
 }
 
 TEST(PageObserver, MakesEachEventOfAGame) {

@@ -135,41 +135,45 @@ function firstClear(offered, size, castles, taken) {
   return { ...chosen, clear: Boolean(clear) };
 }
 
-// Places for a road's danger: on it, from the middle out, then beside it.
+// Places for a road's danger: on it, from the middle out, then beside it,
+// nearer first.
 function alongside(from, to) {
   const length = Math.hypot(to.x - from.x, to.y - from.y) || 1;
   const [nx, ny] = [(from.y - to.y) / length, (to.x - from.x) / length];
   const places = [];
-  for (const side of [0, 12, -12]) {
-    for (const t of [0.5, 0.38, 0.62, 0.26, 0.74, 0.15, 0.85]) {
+  for (const side of [0, 12, -12, 22, -22, 32, -32]) {
+    for (const t of [0.5, 0.42, 0.58, 0.34, 0.66, 0.26, 0.74, 0.18, 0.82, 0.1, 0.9]) {
       places.push({ x: from.x + (to.x - from.x) * t + nx * side, y: from.y + (to.y - from.y) * t + ny * side });
     }
   }
   return places;
 }
 
-// Where each castle's note and each road's danger go: a note under its
-// castle, else above, right or left of it; a danger along its road, from the
-// middle out. Returns { notes: castle -> place, dangers: road -> place },
-// a place being { x, y, width, height, clear }. Past labelledRoads roads, no dangers.
+// Where each road's danger and each castle's note go: a danger along its
+// road, from the middle out; then a note under its castle, else above,
+// right or left of it, or a little further. The dangers are placed first:
+// a learner working the search by hand needs every one, while a castle's
+// name says its note. Returns { notes: castle -> place, dangers: road ->
+// place }, a place being { x, y, width, height, clear }. Past
+// labelledRoads roads, no dangers.
 export function placeWords(map, places) {
   const castles = [...places.values()];
   const taken = [];
-  const notes = new Map();
-  const gap = radius + noteBox.height / 2 + 2;
-  for (const { name } of map.castles) {
-    const { x, y } = places.get(name);
-    const side = radius + noteBox.width / 2 + 2;
-    const offered = [[0, gap], [0, -gap], [side, 0], [-side, 0], [side * 0.8, gap], [-side * 0.8, gap],
-      [side * 0.8, -gap], [-side * 0.8, -gap]].map(([dx, dy]) => ({ x: x + dx, y: y + dy }));
-    notes.set(name, firstClear(offered, noteBox, castles, taken));
-  }
   const dangers = new Map();
   for (const road of map.roads.length <= labelledRoads ? map.roads : []) {
     const from = places.get(road.from);
     const to = places.get(road.to);
     const offered = road.from === road.to ? [{ x: from.x, y: from.y - radius * 2.4 }] : alongside(from, to);
     dangers.set(road, firstClear(offered, dangerBox(road.danger), castles, taken));
+  }
+  const notes = new Map();
+  const gap = radius + noteBox.height / 2 + 2;
+  const side = radius + noteBox.width / 2 + 2;
+  const around = [[0, 1], [0, -1], [1, 0], [-1, 0], [0.8, 1], [-0.8, 1], [0.8, -1], [-0.8, -1]];
+  for (const { name } of map.castles) {
+    const { x, y } = places.get(name);
+    const offered = [1, 1.6].flatMap((further) => around.map(([dx, dy]) => ({ x: x + dx * side * further, y: y + dy * gap * further })));
+    notes.set(name, firstClear(offered, noteBox, castles, taken));
   }
   return { notes, dangers };
 }

@@ -87,11 +87,12 @@ function watchChanges(fs, noted) {
 // Resolves to the run once the program is ready.
 export async function start(name, files, host) {
   const [factory, module] = await load(name);
-  return new Run(factory, module, files, host).ready;
+  return new Run(name, factory, module, files, host).ready;
 }
 
 class Run {
-  constructor(factory, module, files, host) {
+  constructor(name, factory, module, files, host) {
+    this.name = name;
     this.host = host;
     this.typed = new Uint8Array(0);
     this.inputEnded = false;
@@ -137,9 +138,15 @@ class Run {
 
   // Runs main to its end, whatever it is; resolves to the status.
   // A trap while the program resumes from a wait surfaces as the page's
-  // own uncaught error, not through main's promise.
+  // own uncaught error, not through main's promise: a trap of its code, or
+  // an error thrown through its script. Another error of the page (a
+  // picture's handler) is not the program's.
   async run() {
-    const trapped = () => this.end(trapStatus);
+    const ofProgram = (error) => error instanceof WebAssembly.RuntimeError
+      || String(error?.stack ?? '').includes(`/${this.name}.js`);
+    const trapped = (event) => {
+      if (ofProgram(event.error ?? event.reason)) this.end(trapStatus);
+    };
     window.addEventListener('error', trapped);
     window.addEventListener('unhandledrejection', trapped);
     this.program.ccall('main', 'number', [], [], { async: true }).then(this.end, (error) => {

@@ -83,7 +83,7 @@ test('by taps alone on a phone: a whole game, both answers, the search played, a
   await choice(page, '1.生命值最高').tap();
   await waitForCaption(page, '生命值最高的路线');
   await page.locator('#map-picture .map-steps input').fill('0');
-  await page.tap('#map-picture .map-steps button');
+  await page.tap('#map-picture .map-steps .play');
   await waitInPage(page, () => document.querySelector('#map-picture .map-steps output').textContent.startsWith('第 2/'),
     null, 'the search played on');
   await choice(page, '继续').tap();
