@@ -32,6 +32,7 @@ export class TerminalView {
       rows: 36,
       fontFamily: '"WenQuanYi Zen Hei Mono", "WenQuanYi Zen Hei", monospace',
     });
+    this.element = element;
     this.term.open(element);
     // The screen's text in the page, for screen readers: made once xterm.js
     // has measured its cells at its first frame, as a copy made before that
@@ -98,6 +99,7 @@ export class TerminalView {
     this.receiver = receiver;
     this.answered = answered;
     this.term.textarea.tabIndex = 0;
+    this.element.tabIndex = -1;
     this.editor = new LineEditor(width, this.editor.columnsOf);
     this.term.reset();
     this.term.focus();
@@ -110,9 +112,11 @@ export class TerminalView {
     if (focus) this.term.focus();
   }
 
+  // The run's screen stays, and can be scrolled by the keyboard.
   detach() {
     this.receiver = null;
     this.term.textarea.tabIndex = -1;
+    this.element.tabIndex = 0;
   }
 
   write(bytes) {

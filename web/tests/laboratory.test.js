@@ -8,7 +8,8 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { launch, close, waitInPage, typeLine, open, start, scratchFile, crowding } = require('./page_driver');
+const { AxeBuilder } = require('@axe-core/playwright');
+const { launch, close, waitInPage, screenReadersCaughtUp, typeLine, open, start, ended, scratchFile, crowding } = require('./page_driver');
 
 let browser;
 test.before(async () => { browser = await launch(); });
@@ -181,5 +182,150 @@ test('an error in a handler of the picture is not the program\'s: Game plays on'
   await page.click('#map-picture .castle[data-castle="B"]');
   await waitForCaption(page, '勇士在城堡B');
   assert.match(await page.textContent('#status'), /Game 运行中/);
+  await context.close();
+});
+
+const steps = (page) => page.locator('#map-picture .map-steps');
+// What the replay shows now: its words, the pair just taken, the queue, the
+// line of the search marked, each castle's row, the castle marked as taken.
+const lab = (page) => page.evaluate(() => {
+  const figure = document.getElementById('map-picture');
+  const texts = (selector) => [...figure.querySelectorAll(selector)].map((item) => item.textContent);
+  return {
+    words: figure.querySelector('.map-steps output').textContent,
+    taken: figure.querySelector('.map-taken').textContent,
+    queue: texts('.map-queue li'),
+    line: [...figure.querySelectorAll('.map-code li')].findIndex((line) => line.getAttribute('aria-current') === 'step'),
+    rows: [...figure.querySelectorAll('.map-table tbody tr')].map((row) => [...row.cells].map((cell) => cell.textContent).join(' ')),
+    step: figure.querySelector('.castle[aria-current="step"]')?.dataset.castle ?? null,
+  };
+});
+
+async function atAnswer(page, answer) {
+  await typeLine(page, '2');
+  await typeLine(page, answer);
+  await waitForCaption(page, answer === '1' ? '生命值最高的路线' : '财富值最高的路线');
+}
+
+test('the search shown whole, stepped both ways: the queue as the program holds it, its line of the search, each castle now', async () => {
+  const context = await browser.newContext(desktop);
+  const { page } = await withMap(context);
+  await atAnswer(page, '1');
+  const whole = await lab(page);
+  assert.match(whole.words, /^第 26\/26 步/);
+  assert.deepStrictEqual(whole.queue, ['（空）empty']);
+  assert.ok(whole.rows.every((row) => row.endsWith('已定')), whole.rows.join('; '));
+  await steps(page).locator('input').fill('0');
+  const start = await lab(page);
+  assert.deepStrictEqual([start.queue, start.line, start.rows[0], start.rows[1], start.step],
+    [['（0，城堡A，来自A）'], 0, 'A 0 — 候选', 'B ∞ — 未到', null]);
+  const seen = [start];
+  for (let step = 1; step <= 26; ++step) {
+    await steps(page).locator('.on').click();
+    seen.push(await lab(page));
+  }
+  assert.deepStrictEqual([seen[1].taken, seen[1].queue, seen[1].line, seen[1].rows[1], seen[1].step],
+    ['刚取出：（0，城堡A，来自A），定下城堡A。', ['（10，城堡B，来自A）', '（15，城堡D，来自A）', '（25，城堡C，来自A）'], 5,
+      'B 10 A 候选', 'A']);
+  // A pair the search throws away: waiting in the queue, marked so, until it is taken.
+  const thrown = seen.findIndex((moment) => /已定，丢弃/.test(moment.taken));
+  assert.ok(thrown > 0, 'no pair thrown away');
+  const pair = /（\d+，城堡.，来自.）/.exec(seen[thrown].taken)[0];
+  assert.ok(seen[thrown - 1].queue.includes(`${pair}，将被丢弃`), `${pair} in ${seen[thrown - 1].queue}`);
+  assert.strictEqual(seen[thrown].line, 3);
+  for (let step = 25; step >= 0; --step) {
+    await steps(page).locator('.back').click();
+    assert.deepStrictEqual(await lab(page), seen[step], `back at step ${step}`);
+  }
+  // At a desktop's size the step's words, the picture and the queue are in view together.
+  await steps(page).locator('.on').click();
+  await steps(page).scrollIntoViewIfNeeded();
+  const boxes = await page.evaluate(() => ['.map-steps output', '.castle[aria-current="step"]', '.map-queue li', '.map-code li[aria-current]']
+    .map((selector) => {
+      const box = document.querySelector(`#map-picture ${selector}`).getBoundingClientRect();
+      return `${selector} ${box.top >= 0 && box.bottom <= window.innerHeight ? 'in view' : `at ${Math.round(box.top)}`}`;
+    }));
+  assert.deepStrictEqual(boxes, boxes.map((box) => box.replace(/ (in view|at -?\d+)$/, ' in view')));
+  await context.close();
+});
+
+test('the replay plays at the speed chosen, from the start', async () => {
+  const context = await browser.newContext(desktop);
+  const { page } = await withMap(context);
+  await atAnswer(page, '1');
+  await page.clock.install();
+  await steps(page).locator('select').selectOption('350');
+  await steps(page).locator('.play').click();
+  await page.clock.runFor(350 * 3);
+  assert.match((await lab(page)).words, /^第 3\/26 步/);
+  await steps(page).locator('select').selectOption('1400');
+  await page.clock.runFor(1400);
+  assert.match((await lab(page)).words, /^第 4\/26 步/);
+  await steps(page).locator('.play').click();
+  await page.clock.runFor(1400 * 3);
+  assert.match((await lab(page)).words, /^第 4\/26 步/, 'paused');
+  await context.close();
+});
+
+test('the greedy walk stepped: the neighbours compared with their wealth, the one chosen, the danger and HP, where HP runs out', async () => {
+  const context = await browser.newContext(desktop);
+  const { page } = await withMap(context);
+  await atAnswer(page, '2');
+  await steps(page).locator('input').fill('0');
+  assert.match((await lab(page)).words, /^第 0\/6 步。从城堡A出发，血量 100。/);
+  await steps(page).locator('.on').click();
+  assert.deepStrictEqual(await page.evaluate(() => [...document.querySelectorAll('#map-picture .map-walk li')].map((li) => li.textContent)),
+    ['城堡B：财富值 10', '城堡C：财富值 15，选中', '城堡D：财富值 8']);
+  assert.match((await lab(page)).words, /比较邻居的财富值：城堡B 10、城堡C 15、城堡D 8；选最富的城堡C。路的危险值 25。危险值累计 25，血量 75。/);
+  for (let step = 2; step <= 4; ++step) await steps(page).locator('.on').click();
+  assert.match((await lab(page)).words, /选最富的城堡J。.*血量 -30。血量在这里耗尽。/);
+  await context.close();
+});
+
+test('on a phone the replay keeps each step\'s castles in view, and its controls are reached before the castles', async () => {
+  const context = await browser.newContext(phone);
+  const { page } = await withMap(context);
+  await atAnswer(page, '1');
+  await steps(page).locator('input').fill('0');
+  for (let step = 1; step <= 26; ++step) {
+    await steps(page).locator('.on').tap();
+    await page.waitForTimeout(50);  // the panning's frame
+    const out = await page.evaluate(() => {
+      const view = document.querySelector('#map-picture .map-view').getBoundingClientRect();
+      const castle = document.querySelector('#map-picture .castle[aria-current="step"]').getBoundingClientRect();
+      return castle.x < view.x - 1 || castle.right > view.right + 1;
+    });
+    assert.strictEqual(out, false, `step ${step}`);
+  }
+  await context.close();
+  const wide = await browser.newContext(desktop);
+  const { page: again } = await withMap(wide);
+  await atAnswer(again, '1');
+  await again.focus('.xterm-helper-textarea');
+  const reached = [];
+  for (let i = 0; i < 8 && !reached.includes('range'); ++i) {
+    await again.keyboard.press('Tab');
+    reached.push(await again.evaluate(() => (document.activeElement.dataset.castle ? 'castle' : document.activeElement.type)));
+  }
+  assert.ok(reached.includes('range') && !reached.includes('castle'), `Tab reached: ${reached}`);
+  await wide.close();
+});
+
+// What axe-core finds that is serious or worse.
+async function serious(page) {
+  await screenReadersCaughtUp(page);
+  const results = await new AxeBuilder({ page }).analyze();
+  return results.violations.filter((rule) => ['serious', 'critical'].includes(rule.impact))
+    .map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+}
+
+test('every region that scrolls can be reached by the keyboard: the picture wider than a phone, the terminal once its run ended', async () => {
+  const context = await browser.newContext(phone);
+  const { page } = await withMap(context);
+  await atAnswer(page, '1');
+  assert.deepStrictEqual(await serious(page), [], 'the search on a phone');
+  await page.click('#stop');
+  await ended(page, 129);
+  assert.deepStrictEqual(await serious(page), [], 'the run ended');
   await context.close();
 });
