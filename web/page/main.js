@@ -4,7 +4,7 @@
 import { FolderStore } from './folder_store.js';
 import { FilesPanel, loadable } from './files_panel.js';
 import { LoadFailure, prepare, start } from './program.js';
-import { loadScript } from './scripts.js';
+import { loadScript, once } from './scripts.js';
 import { stoppedStatus, trapStatus } from './statuses.js';
 import { withFolder } from './tab_lock.js';
 import { TerminalView } from './terminal_view.js';
@@ -19,35 +19,22 @@ const store = new FolderStore();
 // The terminal is made when a program is first wanted; xterm.js (fetched as
 // the page loads) runs once the page is idle, or then, whichever comes
 // first, so that it never holds up the page.
-let xtermReady = null;
-const xterm = () => (xtermReady ||= loadScript('xterm/xterm.js'));
-let viewReady = null;
-function terminal() {
-  viewReady ||= xterm().then(() => {
-    const view = new TerminalView(terminalFrame);
-    window.moxiangTerminal = view.term;  // what the page's tests read the screen through
-    return view;
-  });
-  return viewReady;
-}
+const xterm = once(() => loadScript('xterm/xterm.js'));
+const terminal = once(() => xterm().then(() => {
+  const view = new TerminalView(terminalFrame);
+  window.moxiangTerminal = view.term;  // what the page's tests read the screen through
+  return view;
+}));
 // Game's map picture: its code loaded when Game first starts, never for the
 // bookstore; a page that cannot load it plays on without it.
 const pictureFigure = document.getElementById('map-picture');
 const choices = document.getElementById('choices');
-let pictureReady = null;
-function mapPicture() {
-  const player = {
-    enter: (text, { focus }) => terminal().then((view) => view.enter(text, { focus })),
-    pressKey: () => run?.pressKey(),
-    focusTarget: () => document.querySelector('.xterm-helper-textarea') ?? terminalFrame,
-  };
-  pictureReady ||= import('./map_picture.js')
-    .then(({ MapPicture }) => new MapPicture(pictureFigure, choices, player))
-    .catch(() => { pictureReady = null; return null; });
-  return pictureReady;
-}
-let run = null;
-let loadedMeanwhile = null;  // files loaded while a program starts, for its folder
+const mapPicture = once(() => import('./map_picture.js').then(({ MapPicture }) => new MapPicture(pictureFigure, choices, {
+  enter: (text, { focus }) => terminal().then((view) => view.enter(text, { focus })),
+  pressKey: () => runs.run?.pressKey(),
+  focusTarget: () => document.querySelector('.xterm-helper-textarea') ?? terminalFrame,
+  playMap: (bytes) => runs.playMap(bytes),
+})));
 
 function busy(yes) {
   for (const control of controls) control.disabled = yes;
@@ -65,12 +52,6 @@ function otherTab(takeOver) {
   };
 }
 const takenOverText = '另一个标签页接管了工作文件夹。 Another tab took the folder over.';
-let takenOver = false;
-function lostFolder() {
-  takenOver = true;
-  run?.stop();
-}
-let refocus = false;  // the focus goes to the ended run's button
 
 // The samples, where the folder lacks them, stored at once; resolves to
 // those that could not be fetched.
@@ -96,61 +77,8 @@ function endedText(name, status) {
 // A program wanted: its terminal and its files made ready, and Game's picture.
 function prepareFor(name) {
   prepare(name);
-  terminal().catch(() => { viewReady = null; });
-  if (name === 'Game') mapPicture();
-}
-
-async function play(name) {
-  takeOverButton.hidden = true;
-  loadedMeanwhile = [];
-  await store.open();  // as another tab may have left it
-  const missing = await addSamples();
-  const note = missing.length ? `示例 ${missing.join('、')} 无法取得。 The sample ${missing.join(', ')} could not be fetched. ` : '';
-  say(`${note}正在载入 ${name}…… Loading ${name}…`);
-  terminalFrame.setAttribute('aria-busy', 'true');
-  let loading = true;
-  let view;
-  let picture;
-  pictureFigure.hidden = true;
-  // The picture only shows: a fault of its own never stops the program.
-  const toPicture = (act) => {
-    try {
-      act(picture);
-    } catch (error) {
-      console.error(error);
-    }
-  };
-  [view, run, picture] = await Promise.all([terminal(), start(name, store.files, {
-    output: (bytes) => view.write(bytes),
-    ...(name === 'Game' ? { event: (bytes) => toPicture((shown) => shown?.event(bytes)) } : {}),
-    awaitingKey: (yes) => toPicture((shown) => shown?.awaitingKey(yes)),
-    changed: (changes) => store.write(changes),
-    prompting() {
-      if (!loading) return;
-      loading = false;
-      terminalFrame.removeAttribute('aria-busy');
-      say(`${note}${name} 运行中。 ${name} is running.`);
-    },
-  }), name === 'Game' ? mapPicture() : null]);
-  picture?.reset();
-  for (const [file, bytes] of loadedMeanwhile.splice(0)) run.put(file, bytes);
-  loadedMeanwhile = null;
-  view.attach(run, () => picture?.answered());
-  stopButton.disabled = false;
-  try {
-    const status = await run.run();
-    say(endedText(name, status) + (takenOver ? ` ${takenOverText}` : ''));
-  } finally {
-    // The focus, where it was on what the run used, goes to the run's own
-    // button once the buttons work again (see startProgram).
-    const focus = document.activeElement;
-    refocus = !focus || focus === document.body || focus === stopButton || terminalFrame.contains(focus);
-    view.detach();
-    picture?.ended();
-    run = null;
-    stopButton.disabled = true;
-    terminalFrame.removeAttribute('aria-busy');
-  }
+  terminal().catch(() => {});
+  if (name === 'Game') mapPicture().catch(() => {});
 }
 
 function failed(name, error) {
@@ -163,31 +91,118 @@ function failed(name, error) {
   }
 }
 
-async function startProgram(name) {
-  busy(true);
-  prepareFor(name);  // while the folder may still be another's
-  refocus = false;
-  takenOver = false;
-  try {
-    await withFolder(() => play(name), otherTab, lostFolder);
-  } catch (error) {
-    failed(name, error);
-  } finally {
-    loadedMeanwhile = null;
-    busy(false);
-    if (refocus) document.getElementById(`start-${name}`).focus();
+// The page's one program at a time: started in the folder's turn, its
+// terminal and picture, the files loaded while it starts, its end.
+class Runs {
+  constructor() {
+    this.run = null;
+    this.loadedMeanwhile = null;  // files loaded while a program starts, for its folder
+    this.takenOver = false;
+    this.refocus = false;  // the focus goes to the ended run's button
+    this.running = Promise.resolve();  // the run under way, to its end
+  }
+
+  start(name) {
+    this.running = this.startInTurn(name);
+    return this.running;
+  }
+
+  async startInTurn(name) {
+    busy(true);
+    prepareFor(name);  // while the folder may still be another's
+    this.refocus = false;
+    this.takenOver = false;
+    this.view?.expect();  // what is typed from now on is the new run's
+    try {
+      await withFolder(() => this.play(name), otherTab, () => this.lostFolder());
+    } catch (error) {
+      failed(name, error);
+    } finally {
+      this.loadedMeanwhile = null;
+      busy(false);
+      if (this.refocus) document.getElementById(`start-${name}`).focus();
+    }
+  }
+
+  lostFolder() {
+    this.takenOver = true;
+    this.run?.stop();
+  }
+
+  async play(name) {
+    takeOverButton.hidden = true;
+    this.loadedMeanwhile = [];
+    await store.open();  // as another tab may have left it
+    const missing = await addSamples();
+    const note = missing.length ? `示例 ${missing.join('、')} 无法取得。 The sample ${missing.join(', ')} could not be fetched. ` : '';
+    say(`${note}正在载入 ${name}…… Loading ${name}…`);
+    terminalFrame.setAttribute('aria-busy', 'true');
+    pictureFigure.hidden = true;
+    const [view, picture] = await Promise.all([terminal(), name === 'Game' ? mapPicture().catch(() => null) : null]);
+    this.view = view;
+    view.expect();
+    // The picture only shows: a fault of its own never stops the program.
+    const toPicture = (act) => {
+      try {
+        if (picture) act(picture);
+      } catch (error) {
+        console.error(error);
+      }
+    };
+    let loading = true;
+    this.run = await start(name, store.files, {
+      output: (bytes) => view.write(bytes),
+      ...(picture ? { event: (bytes) => toPicture((shown) => shown.event(bytes)) } : {}),
+      awaitingKey: (yes) => toPicture((shown) => shown.awaitingKey(yes)),
+      changed: (changes) => store.write(changes),
+      prompting() {
+        if (!loading) return;
+        loading = false;
+        terminalFrame.removeAttribute('aria-busy');
+        say(`${note}${name} 运行中。 ${name} is running.`);
+      },
+    });
+    picture?.reset();
+    for (const [file, bytes] of this.loadedMeanwhile.splice(0)) this.run.put(file, bytes);
+    this.loadedMeanwhile = null;
+    view.attach(this.run, () => picture?.answered());
+    stopButton.disabled = false;
+    try {
+      const status = await this.run.run();
+      say(endedText(name, status) + (this.takenOver ? ` ${takenOverText}` : ''));
+    } finally {
+      // The focus, where it was on what the run used, goes to the run's own
+      // button once the buttons work again (see startInTurn).
+      const focus = document.activeElement;
+      this.refocus = !focus || focus === document.body || focus === stopButton || terminalFrame.contains(focus);
+      view.detach();
+      picture?.ended();
+      this.run = null;
+      stopButton.disabled = true;
+      terminalFrame.removeAttribute('aria-busy');
+    }
+  }
+
+  // A file the user loaded: stored at once, and in the folder of the
+  // program running or starting. (A program in another tab keeps its own
+  // copy, and stores it only if it changes it.)
+  async load(name, bytes) {
+    if (this.run) this.run.put(name, bytes);
+    else this.loadedMeanwhile?.push([name, bytes]);
+    await store.write([[name, bytes]]);
+    say(`已载入 ${name}。 ${name} is loaded.`);
+  }
+
+  // A map made in the page: saved as map.txt, and Game started again on it.
+  async playMap(bytes) {
+    await this.load('map.txt', bytes);
+    this.run?.stop();
+    await this.running;
+    await this.start('Game');
   }
 }
-
-// A file the user loaded: stored at once, and in the folder of the program
-// running or starting. (A program in another tab keeps its own copy, and
-// stores it only if it changes it.)
-async function load(name, bytes) {
-  if (run) run.put(name, bytes);
-  else loadedMeanwhile?.push([name, bytes]);
-  await store.write([[name, bytes]]);
-  say(`已载入 ${name}。 ${name} is loaded.`);
-}
+const runs = new Runs();
+const load = (name, bytes) => runs.load(name, bytes);
 
 // One sample back, in place of the user's file of that name.
 async function restoreSample(name) {
@@ -217,11 +232,11 @@ async function startAfresh() {
 }
 
 for (const button of document.querySelectorAll('.start')) {
-  button.addEventListener('click', () => startProgram(button.dataset.program));
+  button.addEventListener('click', () => runs.start(button.dataset.program));
   // A pointer over the button or the focus on it: the program is likely wanted.
   for (const intent of ['pointerover', 'focus']) button.addEventListener(intent, () => prepareFor(button.dataset.program));
 }
-stopButton.addEventListener('click', () => run?.stop());
+stopButton.addEventListener('click', () => runs.run?.stop());
 document.getElementById('afresh').addEventListener('click', startAfresh);
 new FilesPanel(store, load, say, restoreSample);
 // The folder listed as the page opens; the samples added where it lacks
@@ -231,5 +246,5 @@ store.open().then(() => {
 });
 if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
 if (navigator.serviceWorker) navigator.serviceWorker.register('service_worker.js').catch(() => {});
-if (window.requestIdleCallback) requestIdleCallback(() => xterm().catch(() => { xtermReady = null; }));
+if (window.requestIdleCallback) requestIdleCallback(() => xterm().catch(() => {}));
 performance.mark('usable');

@@ -7,12 +7,14 @@
 // warrior's can be tapped, and the menus' items and the pause are buttons:
 // each types what a player would type.
 import { Choices } from './choices.js';
+import { searchQuestion, searchVerdict, walkQuestion, walkVerdict } from './guesses.js';
 import { GameEvents } from './game_events.js';
 import { layOut } from './map_layout.js';
 import {
   bothWords, chosenWords, mapCaption, playWords, queueWords, searchCaption, searchNotes, searchStepWords, searchTable,
   takenWords, walkCaption, walkDetail, walkStepWords,
 } from './map_words.js';
+import { MapEditor } from './map_editor.js';
 import { MapView, pairKey } from './map_view.js';
 import { Replay } from './replay.js';
 import { searchAt, searchCode } from './search_steps.js';
@@ -54,16 +56,31 @@ export class MapPicture {
     this.replay = new Replay(guarded(() => this.mark()));
     this.view = new MapView(figure, {
       castle: guarded((name, how) => this.castle(name, how)),
-      back: guarded(() => this.replay.back()),
-      forward: guarded(() => this.replay.forward()),
-      playOrPause: guarded(() => this.replay.toggle()),
-      goTo: guarded((at) => this.replay.goTo(at)),
+      key: (name, event) => Boolean(this.guard(() => this.editor.editing && this.editor.key(name, event))),
+      drag: guarded((name, dx, dy, first) => this.editor.move(name, dx, dy, first)),
+      back: guarded(() => this.moved(() => this.replay.back())),
+      forward: guarded(() => this.forward()),
+      guessing: guarded((yes) => { this.guessing = yes; this.question = null; this.verdict = null; this.mark(); }),
+      guess: guarded((choice) => this.guessed(choice)),
+      playOrPause: guarded(() => this.moved(() => this.replay.toggle())),
+      goTo: guarded((at) => this.moved(() => this.replay.goTo(at))),
       speed: guarded((every) => { this.replay.speed = every; this.mark(); }),
       both: guarded(() => { this.view.bothAsked = !this.view.bothAsked; this.mark(); }),
+    });
+    this.editor = new MapEditor(figure.querySelector('.map-editor'), figure.querySelector('.map-edit-open button'), {
+      shown: guarded((draft, places) => this.drawDraft(draft, places)),
+      ended: guarded(() => this.drawProgramMap()),
+      save: (bytes, places) => {
+        this.pinned = places;
+        return player.playMap(bytes);
+      },
     });
     this.choices = new Choices(choices, figure.querySelector('figcaption'), () => player.focusTarget());
     new ResizeObserver(guarded(() => this.view.refollow())).observe(this.view.view);
     this.layouts = 0;  // each layout's number: only the last one's places are drawn
+    this.guessing = false;
+    this.question = null;  // asked of the step ahead, where the learner guesses first
+    this.verdict = null;
     this.reset();
   }
 
@@ -160,6 +177,13 @@ export class MapPicture {
     const from = this.fedAt;
     let first = true;
     const draw = (places, settled) => this.guard(() => {
+      this.places = places;
+      this.editor.offer(map, places);
+      // An edit under way goes on over the new run's map.
+      if (this.editor.editing) {
+        this.editor.refresh({ fields: false });
+        return;
+      }
       this.view.draw(map, places);
       this.showSide();
       this.mark();
@@ -168,14 +192,35 @@ export class MapPicture {
       if (first) requestAnimationFrame(() => performance.measure('map drawn', { start: from }));
       first = false;
     });
-    const places = await layOut(map, () => layout === this.layouts, (settling) => draw(settling, false));
+    // A map saved from the editor keeps the places it was given there.
+    const pinned = this.pinned && map.castles.every((castle) => this.pinned.has(castle.name)) ? this.pinned : null;
+    this.pinned = null;
+    const places = pinned ?? await layOut(map, () => layout === this.layouts, (settling) => draw(settling, false));
     if (places) draw(places, true);
+  }
+
+  // The map being edited, drawn where its castles are.
+  drawDraft(draft, places) {
+    this.view.draggable = true;
+    this.view.draw(draft, places);
+    this.mark();
+  }
+
+  // The editor left: the program's map again.
+  drawProgramMap() {
+    this.view.draggable = false;
+    if (this.state?.map && this.places) this.view.draw(this.state.map, this.places);
+    this.mark();
   }
 
   // A tap or Enter on a castle: a move where the warrior can go there (once:
   // the question is answered), the castle's path in the least-danger
   // answer, nothing elsewhere.
   castle(name, how) {
+    if (this.editor.editing) {
+      if (how !== 'look') this.editor.castle(name);
+      return;
+    }
     if (how !== 'look' && this.tappable(name)) {
       this.events.answered();
       this.player.enter(name, { focus: how !== 'touch' });
@@ -191,8 +236,43 @@ export class MapPicture {
     return Boolean(play && this.state.awaitingMove && play.open.some((road) => road.to === name));
   }
 
+  // A move of the replay other than a guessed step: what was asked is dropped.
+  moved(move) {
+    this.question = null;
+    this.verdict = null;
+    move();
+    this.mark();
+  }
+
+  // A step forward; guessing first, a question before it.
+  forward() {
+    const answer = this.state?.answer;
+    if (!this.guessing || this.question || !answer) {
+      this.question = null;
+      this.replay.forward();
+      return;
+    }
+    const ask = answer.kind === 'bestHp' ? searchQuestion : walkQuestion;
+    this.question = ask(answer.kind === 'bestHp' ? answer.steps : answer, this.replay.at);
+    this.verdict = null;
+    if (this.question) this.mark();
+    else this.replay.forward();
+  }
+
+  guessed(choice) {
+    const answer = this.state.answer;
+    const question = this.question;
+    this.question = null;
+    this.verdict = answer.kind === 'bestHp' ? searchVerdict(question, choice, answer.steps, this.replay.at)
+      : walkVerdict(question, choice, answer, this.replay.at);
+    this.replay.goTo(question.to);
+    this.mark();
+  }
+
   newAnswer(answer) {
     this.chosen = null;
+    this.question = null;
+    this.verdict = null;
     const steps = answer?.kind === 'bestHp' ? answer.steps.length : answer?.kind === 'bestWealth' ? answer.steps.length : 0;
     this.replay.reset(steps);
   }
@@ -200,6 +280,10 @@ export class MapPicture {
   // Every mark and word of the moment.
   mark() {
     if (!this.state || !this.view.places) return;
+    if (this.editor.editing) {
+      this.markEdit();
+      return;
+    }
     const { play, answer, map } = this.state;
     const both = Boolean(answer && !play && this.view.bothAsked);
     const marks = new Marks();
@@ -218,6 +302,16 @@ export class MapPicture {
     this.view.show({ ...shown, castles: marks.castles, roads: marks.roads, end: play?.end });
   }
 
+  markEdit() {
+    const marks = new Marks();
+    this.editor.marks(marks);
+    for (const hide of ['searchAt', 'walkAt', 'stepperAt']) this.view[hide](null);
+    this.view.compareWith(null, false);
+    marks.castle(this.state.map.start, 'start');
+    marks.castle(this.state.map.goal, 'goal');
+    this.view.show({ castles: marks.castles, roads: marks.roads, caption: this.editor.caption(), detail: '' });
+  }
+
   markPlay(play, marks) {
     marks.castle(play.at, 'here', { current: 'location' });
     for (const road of play.end ? [] : play.open) marks.road(play.at, road.to, 'open');
@@ -228,7 +322,8 @@ export class MapPicture {
   }
 
   steps(words) {
-    const steps = { at: this.replay.at, all: this.replay.total, playing: this.replay.playing, speed: this.replay.speed, words };
+    const steps = { at: this.replay.at, all: this.replay.total, playing: this.replay.playing, speed: this.replay.speed, words,
+      guessing: this.guessing, question: this.question, verdict: this.verdict };
     this.view.stepperAt(steps.all ? steps : null);
     return Boolean(steps.all);
   }
@@ -251,7 +346,8 @@ export class MapPicture {
     if (moment.taken) marks.castle(moment.taken.castle, 'taken', { current: 'step' });
     for (const road of moment.tried) marks.road(road.from, road.to, 'tried');
     const steps = this.steps(searchStepWords(moment, count, answer.steps.length));
-    this.view.searchAt({
+    // While the learner guesses, the queue and the table would give it away.
+    this.view.searchAt(this.question ? null : {
       taken: takenWords(moment.taken),
       queue: queueWords(moment.queue),
       code: searchCode,

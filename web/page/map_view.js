@@ -28,7 +28,9 @@ const roadName = (road) => `城堡${road.from} 与 城堡${road.to} 之间的路
 
 export class MapView {
   // handlers: castle(name, how) with how 'click', 'touch', 'key' or 'look';
-  // back(), playOrPause(), forward(), goTo(step), speed(ms), both().
+  // key(name, event), true where it took the key; drag(name, dx, dy, first);
+  // back(), playOrPause(), forward(), goTo(step), speed(ms), both(),
+  // guessing(yes), guess(choice).
   constructor(figure, handlers) {
     this.figure = figure;
     const part = (selector) => figure.querySelector(selector);
@@ -45,6 +47,9 @@ export class MapView {
     this.playButton = this.stepper.querySelector('.play');
     this.stepWords = this.stepper.querySelector('output');
     this.speedChoice = this.stepper.querySelector('select');
+    this.guessButton = this.stepper.querySelector('.guess');
+    this.guessPart = this.stepper.querySelector('.map-guess');
+    this.guessSaid = this.stepper.querySelector('.map-guess-said');
     this.search = part('.map-search');
     this.walk = part('.map-walk');
     this.bothButton = part('.map-both button');
@@ -56,10 +61,19 @@ export class MapView {
     this.slider.addEventListener('input', () => handlers.goTo(Number(this.slider.value)));
     this.speedChoice.addEventListener('change', () => handlers.speed(Number(this.speedChoice.value)));
     this.bothButton.addEventListener('click', () => handlers.both());
+    this.guessButton.addEventListener('click', () => handlers.guessing(this.guessButton.getAttribute('aria-pressed') !== 'true'));
     this.listen();
     this.castles = new Map();
     this.roads = new Map();
     this.places = null;
+    this.drags = false;
+  }
+
+  get draggable() { return this.drags; }
+
+  set draggable(yes) {
+    this.drags = yes;
+    this.canvas.classList.toggle('editing', yes);
   }
 
   get bothAsked() { return this.bothButton.getAttribute('aria-pressed') === 'true'; }
@@ -82,12 +96,53 @@ export class MapView {
     this.view.addEventListener('mousedown', (event) => event.preventDefault());
     on('click', (name) => this.handlers.castle(name, pointer === 'touch' ? 'touch' : 'click'));
     on('keydown', (name, event) => {
+      if (this.handlers.key(name, event)) {
+        event.preventDefault();
+        return;
+      }
       if (event.key !== 'Enter' && event.key !== ' ') return;
       event.preventDefault();
       this.handlers.castle(name, 'key');
     });
+    this.listenForDrags(on);
     on('focusin', (name) => this.handlers.castle(name, 'look'));
     on('pointerover', (name) => this.handlers.castle(name, 'look'));
+  }
+
+  // Where castles may be dragged (the editor), a press and a move on one
+  // drags it: handlers.drag(name, dx, dy, first) in the layout's units; the
+  // click that ends a drag chooses nothing.
+  listenForDrags(on) {
+    let drag = null;
+    on('pointerdown', (name, event) => {
+      if (!this.draggable) return;
+      drag = { name, x: event.clientX, y: event.clientY, moved: false, pointer: event.pointerId };
+      event.target.closest('.castle').setPointerCapture?.(event.pointerId);
+    });
+    this.view.addEventListener('pointermove', (event) => {
+      if (!drag || event.pointerId !== drag.pointer) return;
+      const scale = this.box.width / this.canvas.getBoundingClientRect().width;
+      const [dx, dy] = [(event.clientX - drag.x) * scale, (event.clientY - drag.y) * scale];
+      if (!drag.moved && Math.hypot(dx, dy) < 4 * scale) return;
+      this.handlers.drag(drag.name, dx, dy, !drag.moved);
+      Object.assign(drag, { x: event.clientX, y: event.clientY, moved: true });
+      event.preventDefault();
+    });
+    // The click of the same press, if any, comes before any timer.
+    const end = () => {
+      if (drag?.moved) {
+        this.dragged = true;
+        setTimeout(() => { this.dragged = false; });
+      }
+      drag = null;
+    };
+    this.view.addEventListener('pointerup', end);
+    this.view.addEventListener('pointercancel', end);
+    this.view.addEventListener('click', (event) => {
+      if (!this.dragged) return;
+      this.dragged = false;
+      event.stopPropagation();
+    }, true);
   }
 
   hide() {
@@ -249,6 +304,17 @@ export class MapView {
     this.playButton.textContent = steps.playing ? '暂停 Pause' : '播放 Play';
     this.speedChoice.value = String(steps.speed);
     this.stepWords.textContent = steps.words;
+    this.guessButton.setAttribute('aria-pressed', String(steps.guessing));
+    this.guessSaid.textContent = steps.verdict ?? '';
+    this.guessPart.hidden = !steps.question;
+    if (!steps.question) return;
+    this.guessPart.querySelector('.map-guess-ask').textContent = steps.question.ask;
+    this.guessPart.querySelector('.map-guess-options').replaceChildren(...steps.question.options.map((name) => {
+      const button = item('button', `城堡${name}`);
+      button.type = 'button';
+      button.addEventListener('click', () => this.handlers.guess(name), { once: true });
+      return button;
+    }));
   }
 
   // The search's panel: the queue, the pair just taken, the program's

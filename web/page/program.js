@@ -80,7 +80,7 @@ function watchChanges(fs, noted) {
 }
 
 // Starts name with the folder's files (a Map of names to bytes). host:
-// output(bytes) shows what the program writes; changed(changes) stores
+// output(bytes, stream) shows what the program writes (stream 1 or 2); changed(changes) stores
 // [name, bytes or null] pairs; prompting() says it waits for the user;
 // awaitingKey(yes) says whether it waits for a key; and, where given,
 // event(bytes) takes what the program tells a page beside its terminal.
@@ -122,7 +122,7 @@ class Run {
       },
       readInput: (size) => this.readInput(size),
       waitForKey: () => this.waitForKey(),
-      writeOutput: (stream, bytes) => this.host.output(bytes),
+      writeOutput: (stream, bytes) => this.host.output(bytes, stream),
       ...(this.host.event ? { tellPage: (bytes) => this.host.event(bytes) } : {}),
       onAbort: () => this.end(trapStatus),
       print() {},

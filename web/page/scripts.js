@@ -10,3 +10,16 @@ export function loadScript(src, take = () => undefined) {
     document.head.append(script);
   });
 }
+
+// make() at the first call, its promise kept for every later one; a
+// failure is forgotten, so that the next call tries again.
+export function once(make) {
+  let made = null;
+  return () => {
+    made ||= make().catch((error) => {
+      made = null;
+      throw error;
+    });
+    return made;
+  };
+}

@@ -93,8 +93,17 @@ export class TerminalView {
     });
   }
 
-  // A run starts: a cleared screen, a new line editor, the keys its own.
-  // answered() is told of each line typed.
+  // A run is on its way: the typing goes here, and what is typed before it
+  // starts is kept for it.
+  expect() {
+    this.pending ??= [];
+    this.term.textarea.tabIndex = 0;
+    this.element.tabIndex = -1;
+    this.term.focus();
+  }
+
+  // A run starts: a cleared screen, a new line editor, the keys its own,
+  // those typed while it loaded first. answered() is told of each line typed.
   attach(receiver, answered = () => {}) {
     this.receiver = receiver;
     this.answered = answered;
@@ -103,6 +112,8 @@ export class TerminalView {
     this.editor = new LineEditor(width, this.editor.columnsOf);
     this.term.reset();
     this.term.focus();
+    for (const data of this.pending ?? []) this.keys = this.keys.then(() => this.take(data));
+    this.pending = null;
   }
 
   // Text and Enter, exactly as if typed (a tap on the map picture); focus:
@@ -115,6 +126,7 @@ export class TerminalView {
   // The run's screen stays, and can be scrolled by the keyboard.
   detach() {
     this.receiver = null;
+    this.pending = null;
     this.term.textarea.tabIndex = -1;
     this.element.tabIndex = 0;
   }
@@ -130,7 +142,11 @@ export class TerminalView {
 
   async take(data) {
     const receiver = this.receiver;
-    if (!receiver || receiver.pressKey()) return;
+    if (!receiver) {
+      this.pending?.push(data);
+      return;
+    }
+    if (receiver.pressKey()) return;
     if (this.editor.empty) {  // the prompt may have moved on: the line starts where the cursor is
       await this.shown();
       this.editor.startLine(this.term.buffer.active.cursorX);

@@ -9,7 +9,9 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { AxeBuilder } = require('@axe-core/playwright');
-const { launch, close, waitInPage, screenReadersCaughtUp, typeLine, open, start, ended, scratchFile, crowding } = require('./page_driver');
+const {
+  launch, close, waitInPage, waitForScreen, screenReadersCaughtUp, typeLine, open, start, ended, scratchFile, crowding,
+} = require('./page_driver');
 
 let browser;
 test.before(async () => { browser = await launch(); });
@@ -327,5 +329,129 @@ test('every region that scrolls can be reached by the keyboard: the picture wide
   await page.click('#stop');
   await ended(page, 129);
   assert.deepStrictEqual(await serious(page), [], 'the run ended');
+  await context.close();
+});
+
+const editor = (page) => page.locator('#map-picture .map-editor');
+const said = (page) => page.textContent('#map-picture .map-edit-said');
+async function loaderAnswered(page, begins) {
+  await waitInPage(page, (s) => document.querySelector('#map-picture .map-edit-said').textContent.startsWith(s), begins,
+    `the editor saying "${begins}"`);
+}
+
+test('the map edited in the page: a castle added and moved, a wealth and a danger changed, a road added, undone; saved and played', async () => {
+  const context = await browser.newContext({ ...desktop, acceptDownloads: true });
+  const { page } = await withMap(context);
+  await page.click('#map-picture .map-edit-open button');
+  await loaderAnswered(page, '载入程序接受');
+  await editor(page).locator('.add-castle').click();
+  await page.waitForSelector('#map-picture .castle[data-castle="Q"].chosen');
+  await editor(page).locator('.wealth').fill('7');
+  const at = await page.locator('#map-picture .castle[data-castle="Q"]').boundingBox();
+  await page.mouse.move(at.x + at.width / 2, at.y + at.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(at.x + at.width / 2 - 60, at.y + at.height / 2 + 40, { steps: 5 });
+  await page.mouse.up();
+  const moved = await page.locator('#map-picture .castle[data-castle="Q"]').boundingBox();
+  assert.ok(Math.abs(moved.x - (at.x - 60)) < 3 && Math.abs(moved.y - (at.y + 40)) < 3, `moved to ${moved.x},${moved.y}`);
+  await editor(page).locator('.add-road').click();
+  await page.click('#map-picture .castle[data-castle="Q"]');
+  await page.click('#map-picture .castle[data-castle="P"]');
+  await editor(page).locator('.danger').fill('5');
+  await editor(page).locator('.add-road').click();
+  await page.click('#map-picture .castle[data-castle="A"]');
+  await page.click('#map-picture .castle[data-castle="Q"]');
+  await editor(page).locator('.undo').click();
+  assert.strictEqual(await page.isVisible('#map-picture .road[aria-label^="城堡A 与 城堡Q"]'), false, 'undone');
+  await loaderAnswered(page, '载入程序接受');
+  await editor(page).locator('.save').click();
+  await waitInPage(page, () => document.querySelector('#map-picture figcaption').textContent.startsWith('地图：17 座城堡，26 条路'), null, 'Game on the new map');
+  const kept = await page.locator('#map-picture .castle[data-castle="Q"]').boundingBox();
+  assert.ok(Math.abs(kept.x - moved.x) < 3 && Math.abs(kept.y - moved.y) < 3, 'where it was moved to');
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click('#files a[download="map.txt"]')]);
+  const text = require('fs').readFileSync(await file.path(), 'latin1');
+  assert.match(text, /^17 26\n/);
+  assert.match(text, /\nQ 7\n/);
+  assert.match(text, /\n16 15 5\n$/);
+  await typeLine(page, '2');
+  await typeLine(page, '1');
+  await waitForCaption(page, '生命值最高的路线');
+  assert.match(await page.textContent('#map-picture .map-table'), /Q/);
+  await context.close();
+});
+
+test('what the game\'s loader refuses, the editor refuses, in the loader\'s own words', async () => {
+  const context = await browser.newContext(desktop);
+  const { page } = await withMap(context);
+  await page.click('#map-picture .map-edit-open button');
+  await page.click('#map-picture .castle[data-castle="C"]');
+  await editor(page).locator('.wealth').fill('9999999999');
+  await loaderAnswered(page, '载入程序不接受');
+  assert.match(await said(page), /map\.txt 第4行：此处应为第3个城堡的财富值（整数）。/);
+  assert.strictEqual(await editor(page).locator('.save').isDisabled(), true);
+  await editor(page).locator('.wealth').fill('15');
+  await loaderAnswered(page, '载入程序接受');
+  await editor(page).locator('.cancel').click();
+  assert.strictEqual(await page.isVisible('#map-picture .map-editor'), false);
+  await context.close();
+});
+
+test('on a phone by taps alone: a random map made, a castle deleted, saved, played and its search stepped', async () => {
+  const context = await browser.newContext(phone);
+  const { page } = await withMap(context);
+  await page.tap('#map-picture .map-edit-open button');
+  await editor(page).locator('.random-castles').fill('16');
+  await editor(page).locator('.random-roads').fill('30');
+  await editor(page).locator('.random').tap();
+  await waitInPage(page, () => /16 座城堡，30 条路/.test(document.querySelector('#map-picture figcaption').textContent), null, 'a random map');
+  await page.locator('#map-picture .castle[data-castle="D"]').tap();
+  await editor(page).locator('.delete-castle').tap();
+  await loaderAnswered(page, '改了名');
+  await page.locator('#map-picture .map-editor .add-castle').tap();
+  await loaderAnswered(page, '载入程序接受');
+  await editor(page).locator('.save').tap();
+  await waitInPage(page, () => document.querySelector('#map-picture figcaption').textContent.startsWith('地图：16 座城堡'), null, 'Game on it');
+  await choice(page, '1.开始游戏').tap();
+  await page.waitForSelector('#map-picture .castle.open');
+  await page.locator('#map-picture .castle.open').first().tap();
+  await waitForCaption(page, '勇士在城堡');
+  await context.close();
+});
+
+test('guess first: asked before the step is shown, told right or wrong and why, then shown it', async () => {
+  const context = await browser.newContext(desktop);
+  const { page } = await withMap(context);
+  await atAnswer(page, '1');
+  await steps(page).locator('input').fill('1');
+  await steps(page).locator('.guess').click();
+  await steps(page).locator('.on').click();
+  const asked = await page.evaluate(() => ({
+    ask: document.querySelector('#map-picture .map-guess-ask').textContent,
+    options: [...document.querySelectorAll('#map-picture .map-guess-options button')].map((b) => b.textContent),
+    queueShown: !document.querySelector('#map-picture .map-search').hidden,
+  }));
+  assert.deepStrictEqual(asked, { ask: '下一座定下的是哪座城堡？ Which castle is settled next?', options: ['城堡B', '城堡C', '城堡D'], queueShown: false });
+  assert.match((await lab(page)).words, /^第 1\/26 步/, 'not shown before the guess');
+  await page.click('#map-picture .map-guess-options button:text-is("城堡C")');
+  assert.strictEqual(await page.textContent('#map-picture .map-guess-said'),
+    '不对：下一座定下的是城堡B（候选危险值 10）。城堡C的候选危险值更大（25 比 10）。');
+  assert.match((await lab(page)).words, /^第 2\/26 步。取出（10，城堡B）/);
+  await steps(page).locator('.on').click();
+  await page.click('#map-picture .map-guess-options button:text-is("城堡D")');
+  assert.match(await page.textContent('#map-picture .map-guess-said'), /^对！城堡D的候选危险值 15/);
+  await context.close();
+});
+
+test('keys typed while a program starts again are kept for it', async () => {
+  const context = await browser.newContext(desktop);
+  const { page } = await withMap(context);
+  for (let round = 0; round < 3; ++round) {
+    await page.click('#stop');
+    await ended(page, 129);
+    await page.click('#start-Game');
+    await page.keyboard.type('2');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, '===最优路线寻找===');
+  }
   await context.close();
 });

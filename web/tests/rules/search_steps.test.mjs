@@ -74,3 +74,18 @@ test('the greedy walk at each step, in words, and the roads it walked', () => {
     '第 2/2 步。已到城堡O，最后走向城堡P。这两座城堡之间没有路。危险值累计 10，血量 90。');
   assert.deepStrictEqual(roadsWalked(walkAt(noRoadToP, 2).way, noRoadToP.steps), [['A', 'O']]);
 });
+
+test('guess first: the question read off the steps, the answer told right or wrong, and why', async () => {
+  const { searchQuestion, searchVerdict, walkQuestion, walkVerdict } = await import('../../page/guesses.js');
+  const first = searchQuestion(steps, 1);
+  assert.deepStrictEqual([first.options, first.answer, first.to], [['B', 'C'], 'B', 2]);
+  assert.strictEqual(searchVerdict(first, 'B', steps, 1), '对！城堡B的候选危险值 30 在队列中最小，所以先取出它、定下它。');
+  assert.strictEqual(searchVerdict(first, 'C', steps, 1), '不对：下一座定下的是城堡B（候选危险值 30）。城堡C的候选危险值更大（60 比 30）。');
+  const past = searchQuestion(steps, 3);
+  assert.strictEqual(past, null, 'only P waits: nothing to choose');
+  assert.strictEqual(searchQuestion(steps, 6), null);
+  const walk = walkQuestion(loops, 1);
+  assert.deepStrictEqual([walk.options, walk.answer, walk.to], [['A', 'C'], 'C', 2]);
+  assert.strictEqual(walkVerdict(walk, 'A', loops, 1), '不对：贪心走法去财富值最高的邻居城堡C（3）。城堡A的财富值是 0。');
+  assert.strictEqual(walkQuestion(loops, 0), null, 'one neighbour only');
+});
