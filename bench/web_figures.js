@@ -227,8 +227,11 @@ serve(site).then(async (server) => {
   fs.writeFileSync(crowded, crowdedMap());
   const tasks = [];
   for (let run = 0; run < 5; ++run) tasks.push(await longestTasks(browser, address, crowded));
+  // The browser reports only the tasks over 50 ms.
   for (const part of ['drawn', 'replayed', 'edited']) {
-    console.log(`26 castles and 100 roads, ${part}: the longest task ${spread(tasks.map((t) => t[part]))} (median of 5)`);
+    const long = tasks.map((t) => t[part]).filter((length) => length > 0);
+    console.log(`26 castles and 100 roads, ${part}: a task over 50 ms in ${long.length} of 5 runs` +
+      `${long.length ? `, the longest ${Math.max(...long).toFixed(0)} ms` : ''}`);
   }
   await browser.close();
   server.close();

@@ -138,9 +138,10 @@ class Runs {
     say(`${note}正在载入 ${name}…… Loading ${name}…`);
     terminalFrame.setAttribute('aria-busy', 'true');
     pictureFigure.hidden = true;
-    const [view, picture] = await Promise.all([terminal(), name === 'Game' ? mapPicture().catch(() => null) : null]);
-    this.view = view;
-    view.expect();
+    // The terminal, the picture and the program made ready at once; the
+    // program writes and tells only once it runs, when all three are.
+    let view = null;
+    let picture = null;
     // The picture only shows: a fault of its own never stops the program.
     const toPicture = (act) => {
       try {
@@ -150,9 +151,13 @@ class Runs {
       }
     };
     let loading = true;
-    this.run = await start(name, store.files, {
+    [view, picture, this.run] = await Promise.all([terminal().then((made) => {
+      this.view = made;
+      made.expect();
+      return made;
+    }), name === 'Game' ? mapPicture().catch(() => null) : null, start(name, store.files, {
       output: (bytes) => view.write(bytes),
-      ...(picture ? { event: (bytes) => toPicture((shown) => shown.event(bytes)) } : {}),
+      ...(name === 'Game' ? { event: (bytes) => toPicture((shown) => shown.event(bytes)) } : {}),
       awaitingKey: (yes) => toPicture((shown) => shown.awaitingKey(yes)),
       changed: (changes) => store.write(changes),
       prompting() {
@@ -161,7 +166,7 @@ class Runs {
         terminalFrame.removeAttribute('aria-busy');
         say(`${note}${name} 运行中。 ${name} is running.`);
       },
-    });
+    })]);
     picture?.reset();
     for (const [file, bytes] of this.loadedMeanwhile.splice(0)) this.run.put(file, bytes);
     this.loadedMeanwhile = null;

@@ -9,8 +9,8 @@ export const radius = 24;  // a 48 px target where the picture is not scaled dow
 // Beyond this many roads their dangers are too many to read on the picture:
 // they are left to the roads' names.
 const labelledRoads = 200;
-const slice = 40;  // ms of layout at a time: the page answers in between
-const firstSlice = 15;  // ms before the map is first shown, still settling
+const slice = 30;  // ms of layout at a time: the page answers in between
+const firstSlice = 4;  // ms before the map is first shown, still settling
 
 // A road passes no castle but its two ends, nor so near one that it seems
 // to: a castle too near a road that is not its own is moved off it, as
@@ -53,10 +53,18 @@ function keepApart(nodes) {
   }
 }
 
-function keepOffRoads(nodes, links) {
+// In slices, between which the page answers; false where it was no longer
+// wanted meanwhile.
+async function keepOffRoads(nodes, links, stillWanted) {
+  let began = performance.now();
   for (let round = 0; round < 400; ++round) {
+    if (performance.now() - began > slice) {
+      await new Promise((resolve) => setTimeout(resolve));
+      if (!stillWanted()) return false;
+      began = performance.now();
+    }
     const near = roadsTooNear(nodes, links);
-    if (near.length === 0) return;
+    if (near.length === 0) return true;
     keepApart(nodes);
     for (const { node, point, distance, a, b } of near) {
       let [ox, oy] = [node.x - point.x, node.y - point.y];
@@ -71,6 +79,7 @@ function keepOffRoads(nodes, links) {
       }
     }
   }
+  return true;
 }
 
 // Where each castle of map stands; resolves unless stillWanted() turns
@@ -107,7 +116,7 @@ export async function layOut(map, stillWanted, settling = () => {}) {
     if (done < ticks) await new Promise((resolve) => setTimeout(resolve));
     if (!stillWanted()) return null;
   }
-  if (links.length <= labelledRoads) keepOffRoads(nodes, links);
+  if (links.length <= labelledRoads && !(await keepOffRoads(nodes, links, stillWanted))) return null;
   return places();
 }
 

@@ -220,3 +220,36 @@ test('where Firefox is set to block site data, both programs play and the page s
     await blocking.close();
   }
 });
+
+test('the map as a laboratory: compared only when asked, the search stepped both ways with its queue, a map edited, refused by the loader, saved and played', () => inNewContext(async (context) => {
+  const { page } = await open(context);
+  await start(page, 'Game');
+  await waitInPage(page, () => document.querySelectorAll('#map-picture .castle').length === 16, null, 'the sample map');
+  const shown = (selector) => page.evaluate((s) => document.querySelector(s).getClientRects().length > 0, selector);
+  const text = (selector) => page.evaluate((s) => document.querySelector(s).textContent, selector);
+  assert.strictEqual(await shown('#map-picture .map-compare'), false, 'the comparison in the menu');
+  await typeLine(page, '2');
+  await typeLine(page, '1');
+  await waitInPage(page, () => document.querySelector('#map-picture figcaption').textContent.startsWith('生命值最高'), null, 'the answer');
+  for (let step = 26; step > 0; --step) await page.click('#map-picture .map-steps .back');
+  assert.deepStrictEqual(await page.evaluate(() => [...document.querySelectorAll('#map-picture .map-queue li')].map((li) => li.textContent)),
+    ['（0，城堡A，来自A）']);
+  await page.click('#map-picture .map-steps .on');
+  assert.match(await text('#map-picture .map-steps output'), /^第 1\/26 步。取出（0，城堡A）/);
+  assert.strictEqual(await page.evaluate(() => document.querySelector('#map-picture .map-code li[aria-current="step"]').textContent.trim()),
+    '对它每个未定的邻居 v：把（危险值 + 路的危险值，v，它）放入队列');
+  await page.click('#map-picture .map-edit-open button');
+  await page.click('#map-picture .castle[data-castle="B"]');
+  await page.$eval('#map-picture .map-editor .wealth', (field) => field.select());
+  await page.keyboard.type('x1');
+  await waitInPage(page, () => /载入程序不接受.*第3行/.test(document.querySelector('#map-picture .map-edit-said').textContent), null,
+    'the loader\'s refusal');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('33');
+  await waitInPage(page, () => /载入程序接受/.test(document.querySelector('#map-picture .map-edit-said').textContent), null, 'taken');
+  await page.click('#map-picture .map-editor .save');
+  await waitInPage(page, () => /财富值 33/.test(document.querySelector('#map-picture .castle[data-castle="B"]')?.getAttribute('aria-label') ?? '')
+    && document.getElementById('status').textContent.includes('Game 运行中'), null, 'Game again on the new map');
+  assert.match(await screen(page), /城堡B\(33\)/);
+}));

@@ -224,7 +224,7 @@ test('legible on the sample map, at a desktop\'s size and a phone\'s, in every s
   }
 });
 
-test('on a desktop the picture is big enough to read, and its legend names marks that differ in more than a shade', async () => {
+test('on a desktop the picture is big enough to read, and its legend names every note and marks that differ in more than a shade', async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const { page } = await open(context);
   await start(page, 'Game');
@@ -240,13 +240,18 @@ test('on a desktop the picture is big enough to read, and its legend names marks
     const pattern = (selector) => {
       const made = document.querySelector(`.map-legend ${selector}`);
       const style = getComputedStyle(made);
-      return made.tagName === 'SPAN' ? `${style.borderTopStyle} ${style.backgroundColor}` : `${style.strokeDasharray} ${style.strokeWidth}`;
+      // Not the colour: a mark differs by its line's pattern or width.
+      return made.tagName === 'SPAN' ? `${style.borderTopStyle} ${style.borderTopWidth}` : `${style.strokeDasharray} ${style.strokeWidth}`;
     };
     return ['.road-sample.open line', '.road-sample.tree line', '.road-sample.tried line', '.trail-sample:not(.walk)',
-      '.trail-sample.walk', '.swatch.here', '.swatch.open', '.swatch.frontier', '.swatch.lit'].map(pattern);
+      '.trail-sample.walk', '.swatch.here', '.swatch.open', '.swatch.frontier', '.swatch.lit', '.swatch.taken', '.swatch.route',
+      '.swatch.chosen'].map(pattern);
   });
   assert.strictEqual(new Set(patterns.slice(0, 5)).size, 5, `roads and trails alike: ${patterns}`);
-  assert.strictEqual(new Set(patterns.slice(5)).size, 4, `castles alike: ${patterns}`);
+  assert.strictEqual(new Set(patterns.slice(5)).size, 7, `castles alike: ${patterns}`);
+  // Every note a castle can bear, explained.
+  const notes = await page.evaluate(() => [...document.querySelectorAll('.map-legend .legend-note')].map((note) => note.textContent));
+  for (const note of ['危', '血', '候', '无路', '血尽', '比']) assert.ok(notes.some((shown) => shown.startsWith(note)), `${note} in ${notes}`);
   await context.close();
 });
 
