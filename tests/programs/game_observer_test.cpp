@@ -9,27 +9,13 @@
 
 #include "game_menu.h"
 #include "game_observer.h"
+#include "graph_maker.h"
 #include "page_observer.h"
 #include "routes.h"
 #include "scripted_console.h"
 #include "warrior.h"
 
 namespace {
-
-struct Road {
-    char u, v;
-    int danger;
-};
-
-Graph makeGraph(std::initializer_list<std::pair<char, int>> castles, std::initializer_list<Road> roads) {
-    Graph graph;
-    for (auto [c, wealth] : castles) {
-        graph.addVertex(c);
-        graph.wealth[c - 'A'] = wealth;
-    }
-    for (const Road& r : roads) graph.addEdge(r.u, r.v, r.danger);
-    return graph;
-}
 
 // A-B 30, A-C 60, B-C 20, B-P 80, C-P 30: the search takes two pairs it has
 // already settled, (60, C) and (110, P).

@@ -9,28 +9,13 @@
 
 #include "game_menu.h"
 #include "game_observer.h"
+#include "graph_maker.h"
 #include "map_loader.h"
 #include "routes.h"
 #include "scripted_console.h"
 #include "warrior.h"
 
 namespace {
-
-struct Road {
-    char u, v;
-    int danger;
-};
-
-// Castles with their wealth stored by letter, as a map listing A, B, C, ... gives it.
-Graph makeGraph(std::initializer_list<std::pair<char, int>> castles, std::initializer_list<Road> roads) {
-    Graph graph;
-    for (auto [c, wealth] : castles) {
-        graph.addVertex(c);
-        graph.wealth[c - 'A'] = wealth;
-    }
-    for (const Road& r : roads) graph.addEdge(r.u, r.v, r.danger);
-    return graph;
-}
 
 // Every castle with its wealth by letter and its roads: "A0:B10C30 B20:A10".
 std::string describe(const Graph& graph) {
