@@ -38,15 +38,20 @@ export class FolderStore {
     this.db = null;
     this.failed = false;
     this.listeners = [];
+    this.opening = new Set();  // per open under way, the changes written meanwhile
   }
 
-  // The folder as the browser keeps it now (another tab may have changed it).
+  // The folder as the browser keeps it now (another tab may have changed
+  // it), with what this page wrote while it was read: the read saw the
+  // folder as it was before that.
   async open() {
     if (!this.db && !this.failed) this.db = await openDatabase().catch(() => this.fail());
     if (!this.db) {
       this.changed();
       return;
     }
+    const meanwhile = new Map();
+    this.opening.add(meanwhile);
     const stored = new Map();
     await this.transaction('readonly', (store) => new Promise((resolve, reject) => {
       const walk = store.openCursor();
@@ -61,6 +66,11 @@ export class FolderStore {
       };
       walk.onerror = () => reject(walk.error);
     }));
+    this.opening.delete(meanwhile);
+    for (const [name, bytes] of meanwhile) {
+      if (bytes) stored.set(name, bytes);
+      else stored.delete(name);
+    }
     if (this.db) this.files = stored;
     this.changed();
   }
@@ -103,6 +113,7 @@ export class FolderStore {
     for (const [name, bytes] of changes) {
       if (bytes) this.files.set(name, bytes);
       else this.files.delete(name);
+      for (const meanwhile of this.opening) meanwhile.set(name, bytes);
     }
     if (this.db) {
       await this.transaction('readwrite', (store) => Promise.all(changes.map(([name, bytes]) => request(bytes

@@ -32,7 +32,7 @@ export class MapEditor {
     this.roadButton = part('.add-road');
     this.saveButton = part('.save');
     const on = (selector, type, act) => part(selector).addEventListener(type, act);
-    on('.add-castle', 'click', () => this.change(addCastle(this.draft), (map) => this.select({ castle: map.castles.at(-1).name })));
+    on('.add-castle', 'click', () => this.change(addCastle(this.draft), (map) => { this.selected = { castle: map.castles.at(-1).name }; }));
     on('.add-road', 'click', () => this.armRoad(this.roadButton.getAttribute('aria-pressed') !== 'true'));
     on('.undo', 'click', () => this.undo());
     on('.random', 'click', () => this.random());
@@ -42,7 +42,7 @@ export class MapEditor {
       this.change(setDanger(this.draft, a, b, event.target.value.trim()), null, false);
     });
     on('.delete-castle', 'click', () => this.removeCastle());
-    on('.delete-road', 'click', () => this.change(deleteRoad(this.draft, ...this.selected.road), () => this.select(null)));
+    on('.delete-road', 'click', () => this.change(deleteRoad(this.draft, ...this.selected.road), () => { this.selected = null; }));
     on('.save', 'click', () => this.save());
     on('.cancel', 'click', () => this.end());
     opener.addEventListener('click', () => this.begin(this.offered.map, this.offered.places));
@@ -118,7 +118,7 @@ export class MapEditor {
     const before = this.places;
     this.change(map, () => {
       this.places = new Map(map.castles.map(({ name }) => [name, before.get(oldName.get(name) ?? name)]));
-      this.select(null);
+      this.selected = null;
       this.renamed = renamed;
     });
   }
@@ -148,10 +148,6 @@ export class MapEditor {
     if (this.draft) this.refresh({ fields: false });
   }
 
-  select(selected) {
-    this.selected = selected;
-  }
-
   // A castle tapped, clicked or chosen by Enter while editing.
   castle(name) {
     if (this.roadButton.getAttribute('aria-pressed') === 'true') {
@@ -162,17 +158,17 @@ export class MapEditor {
       }
       const from = this.roadFrom;
       if (hasRoad(this.draft, from, name)) {
-        this.select({ road: [from, name] });
+        this.selected = { road: [from, name] };
         this.armRoad(false);
         this.refresh();
         return;
       }
       this.roadButton.setAttribute('aria-pressed', 'false');
       this.roadFrom = null;
-      this.change(addRoad(this.draft, from, name), () => this.select({ road: [from, name] }));
+      this.change(addRoad(this.draft, from, name), () => { this.selected = { road: [from, name] }; });
       return;
     }
-    this.select({ castle: name });
+    this.selected = { castle: name };
     this.refresh();
   }
 
@@ -187,7 +183,7 @@ export class MapEditor {
   key(name, event) {
     const by = arrows[event.key];
     if (!by) return false;
-    this.select({ castle: name });
+    this.selected = { castle: name };
     this.move(name, by[0], by[1], true);
     return true;
   }
@@ -229,7 +225,7 @@ export class MapEditor {
         button.type = 'button';
         button.textContent = `${r.from}–${r.to} ${r.danger}`;
         button.setAttribute('aria-label', `${roadWords(r)}之间的路，危险值 ${r.danger}`);
-        button.addEventListener('click', () => { this.select({ road: [r.from, r.to] }); this.refresh(); });
+        button.addEventListener('click', () => { this.selected = { road: [r.from, r.to] }; this.refresh(); });
         item.append(button);
         return item;
       }));

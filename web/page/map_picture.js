@@ -273,8 +273,7 @@ export class MapPicture {
     this.chosen = null;
     this.question = null;
     this.verdict = null;
-    const steps = answer?.kind === 'bestHp' ? answer.steps.length : answer?.kind === 'bestWealth' ? answer.steps.length : 0;
-    this.replay.reset(steps);
+    this.replay.reset(answer ? answer.steps.length : 0);
   }
 
   // Every mark and word of the moment.
