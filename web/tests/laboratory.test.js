@@ -455,3 +455,23 @@ test('keys typed while a program starts again are kept for it', async () => {
   }
   await context.close();
 });
+
+test('on a phone a castle is moved by a finger while the map is edited, and the page does not pan instead', async () => {
+  const context = await browser.newContext(phone);
+  const { page } = await withMap(context);
+  await page.tap('#map-picture .map-edit-open button');
+  const castle = page.locator('#map-picture .castle[data-castle="A"]');
+  await castle.scrollIntoViewIfNeeded();
+  const at = await castle.boundingBox();
+  const client = await context.newCDPSession(page);
+  const touch = (type, x, y) => client.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
+  const [x, y] = [at.x + at.width / 2, at.y + at.height / 2];
+  const scrolled = await page.evaluate(() => [window.scrollY, document.querySelector('#map-picture .map-view').scrollLeft]);
+  await touch('touchStart', x, y);
+  for (let i = 1; i <= 5; ++i) await touch('touchMove', x - 8 * i, y + 6 * i);
+  await touch('touchEnd');
+  const moved = await castle.boundingBox();
+  assert.ok(Math.abs(moved.x - (at.x - 40)) < 4 && Math.abs(moved.y - (at.y + 30)) < 4, `moved to ${moved.x},${moved.y} from ${at.x},${at.y}`);
+  assert.deepStrictEqual(await page.evaluate(() => [window.scrollY, document.querySelector('#map-picture .map-view').scrollLeft]), scrolled);
+  await context.close();
+});
