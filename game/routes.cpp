@@ -17,24 +17,19 @@ namespace {
 
 const char* const arrow = " -> ";
 
-struct Settled {
-    long long total;
-    char from;  // the castle the path arrived from; the start names itself
-};
-
 // Pairs leave the queue in their order (routes.h), and the first pair for a
-// castle settles it. The queue is a heap in a vector, so that the observer
-// can be shown it whole at every step.
-std::map<char, Settled> settleTotals(Graph& graph, char start, GameObserver& observer) {
+// castle settles it: each castle's is kept. The queue is a heap in a
+// vector, so that the observer can be shown it whole at every step.
+std::map<char, QueuedPair> settleTotals(Graph& graph, char start, GameObserver& observer) {
     const std::greater<> later;
     std::vector<QueuedPair> queue{{0, start, start}};
-    std::map<char, Settled> dis;
+    std::map<char, QueuedPair> dis;
     while (!queue.empty()) {
         std::pop_heap(queue.begin(), queue.end(), later);
         SearchStep step{queue.back(), false, {}};
         queue.pop_back();
         const QueuedPair& taken = step.taken;
-        if (dis.try_emplace(taken.castle, Settled{taken.total, taken.from}).second) {
+        if (dis.try_emplace(taken.castle, taken).second) {
             step.settles = true;
             for (const Edge& v : graph.adjacency[taken.castle]) {
                 if (dis.count(v.to) != 0) continue;
@@ -49,7 +44,7 @@ std::map<char, Settled> settleTotals(Graph& graph, char start, GameObserver& obs
 }
 
 // The letters of the path from the start to castle.
-std::string pathTo(const std::map<char, Settled>& dis, char castle) {
+std::string pathTo(const std::map<char, QueuedPair>& dis, char castle) {
     std::string path(1, castle);
     for (char c = castle; dis.at(c).from != c;) {
         c = dis.at(c).from;

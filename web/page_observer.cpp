@@ -108,8 +108,7 @@ void PageObserver::gameEnded(GameEnd how) {
 }
 
 void PageObserver::searchStepped(const SearchStep& step, const std::vector<QueuedPair>& queue) {
-    Step& kept = steps_.emplace_back(Step{step, queue});
-    std::sort(kept.leaving.begin(), kept.leaving.end(), [](const QueuedPair& a, const QueuedPair& b) { return b > a; });
+    steps_.push_back({step, queue});
 }
 
 void PageObserver::searched(const Search& search) { search_ = search; }
@@ -118,11 +117,17 @@ void PageObserver::walked(const Walk& walk) { walk_ = walk; }
 
 namespace {
 
-std::string stepJson(const SearchStep& step, const std::vector<QueuedPair>& leaving) {
+// The queue in the order its pairs will leave it.
+std::vector<QueuedPair> leavingOrder(std::vector<QueuedPair> queue) {
+    std::sort(queue.begin(), queue.end(), [](const QueuedPair& a, const QueuedPair& b) { return b > a; });
+    return queue;
+}
+
+std::string stepJson(const SearchStep& step, const std::vector<QueuedPair>& queue) {
     const QueuedPair& taken = step.taken;
     return "{\"total\":" + number(taken.total) + ",\"castle\":" + quoted(taken.castle) +
            ",\"from\":" + quoted(taken.from) + ",\"settles\":" + (step.settles ? "true" : "false") +
-           ",\"pushed\":" + list(step.pushed, pairJson) + ",\"queue\":" + list(leaving, pairJson) + "}";
+           ",\"pushed\":" + list(step.pushed, pairJson) + ",\"queue\":" + list(leavingOrder(queue), pairJson) + "}";
 }
 
 std::string reachedJson(const Reached& castle) {
@@ -150,7 +155,7 @@ std::string walkJson(const Walk& walk) {
 
 void PageObserver::answerShown(RouteAnswer asked) {
     tell_([&] {
-        const std::string steps = list(steps_, [](const Step& s) { return stepJson(s.step, s.leaving); });
+        const std::string steps = list(steps_, [](const Step& s) { return stepJson(s.step, s.queue); });
         const std::string search = "{\"steps\":" + steps + ",\"castles\":" + list(search_.castles, reachedJson) + "}";
         return event("routes", "\"asked\":" + quoted(answerWords[static_cast<int>(asked)]) + ",\"bestHp\":" + search +
                                    ",\"bestWealth\":" + walkJson(walk_));

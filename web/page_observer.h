@@ -24,7 +24,7 @@ public:
     void moved(const Warrior& warrior) override;
     void gameEnded(GameEnd how) override;
     // The search and the walk are kept until the answer is shown, which
-    // tells both in one event.
+    // tells both in one event (and makes it only where a page takes it).
     void searchStepped(const SearchStep& step, const std::vector<QueuedPair>& queue) override;
     void searched(const Search& search) override;
     void walked(const Walk& walk) override;
@@ -33,7 +33,7 @@ public:
 private:
     struct Step {
         SearchStep step;
-        std::vector<QueuedPair> leaving;  // the queue in the order it will leave
+        std::vector<QueuedPair> queue;  // after the step, as the search holds it
     };
     Tell tell_;
     std::vector<Step> steps_;
