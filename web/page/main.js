@@ -140,16 +140,9 @@ class Runs {
     pictureFigure.hidden = true;
     // The terminal, the picture and the program made ready at once; the
     // program writes and tells only once it runs, when all three are.
+    // The picture guards itself: a fault of its own never stops the program.
     let view = null;
     let picture = null;
-    // The picture only shows: a fault of its own never stops the program.
-    const toPicture = (act) => {
-      try {
-        if (picture) act(picture);
-      } catch (error) {
-        console.error(error);
-      }
-    };
     let loading = true;
     [view, picture, this.run] = await Promise.all([terminal().then((made) => {
       this.view = made;
@@ -157,8 +150,8 @@ class Runs {
       return made;
     }), name === 'Game' ? mapPicture().catch(() => null) : null, start(name, store.files, {
       output: (bytes) => view.write(bytes),
-      ...(name === 'Game' ? { event: (bytes) => toPicture((shown) => shown.event(bytes)) } : {}),
-      awaitingKey: (yes) => toPicture((shown) => shown.awaitingKey(yes)),
+      ...(name === 'Game' ? { event: (bytes) => picture?.event(bytes) } : {}),
+      awaitingKey: (yes) => picture?.awaitingKey(yes),
       changed: (changes) => store.write(changes),
       prompting() {
         if (!loading) return;

@@ -6,7 +6,9 @@
 // being edited (map_picture.js draws it); this is the editor's panel and
 // its state.
 import { loaderSays } from './map_check.js';
-import { addCastle, addRoad, deleteCastle, deleteRoad, hasRoad, mapText, randomMap, setDanger, setWealth } from './map_edits.js';
+import {
+  addCastle, addRoad, deleteCastle, deleteRoad, hasRoad, mapText, randomMap, roadBetween, setDanger, setWealth,
+} from './map_edits.js';
 import { layOut, radius } from './map_layout.js';
 
 const step = radius / 2;  // how far an arrow key moves a castle
@@ -33,7 +35,7 @@ export class MapEditor {
     this.saveButton = part('.save');
     const on = (selector, type, act) => part(selector).addEventListener(type, act);
     on('.add-castle', 'click', () => this.change(addCastle(this.draft), (map) => { this.selected = { castle: map.castles.at(-1).name }; }));
-    on('.add-road', 'click', () => this.armRoad(this.roadButton.getAttribute('aria-pressed') !== 'true'));
+    on('.add-road', 'click', () => this.armRoad(!this.addingRoad));
     on('.undo', 'click', () => this.undo());
     on('.random', 'click', () => this.random());
     on('.wealth', 'input', (event) => this.change(setWealth(this.draft, this.selected.castle, event.target.value.trim()), null, false));
@@ -46,7 +48,9 @@ export class MapEditor {
     on('.save', 'click', () => this.save());
     on('.cancel', 'click', () => this.end());
     opener.addEventListener('click', () => this.begin(this.offered.map, this.offered.places));
-    this.checks = 0;
+    this.addingRoad = false;  // the next two castles tapped are a new road's ends
+    this.checking = null;  // the text the loader is being asked of
+    this.checked = null;  // the last text it answered for
   }
 
   get editing() { return this.draft !== null; }
@@ -66,9 +70,10 @@ export class MapEditor {
     this.history = [];
     this.selected = null;
     this.roadFrom = null;
+    this.addingRoad = false;
+    this.checked = null;
     this.panel.hidden = false;
     this.opener.parentElement.hidden = true;
-    this.armRoad(false);
     this.refresh();
     this.panel.querySelector('h2').scrollIntoView?.({ block: 'nearest' });
   }
@@ -143,33 +148,33 @@ export class MapEditor {
   }
 
   armRoad(yes) {
-    this.roadButton.setAttribute('aria-pressed', String(yes));
+    this.addingRoad = yes;
     this.roadFrom = null;
-    if (this.draft) this.refresh({ fields: false });
+    this.refresh({ fields: false });
   }
 
-  // A castle tapped, clicked or chosen by Enter while editing.
+  // A castle tapped, clicked or chosen by Enter while editing: chosen, or
+  // an end of the road being added. A road that is there already is chosen.
   castle(name) {
-    if (this.roadButton.getAttribute('aria-pressed') === 'true') {
-      if (!this.roadFrom || this.roadFrom === name) {
-        this.roadFrom = name;
-        this.refresh({ fields: false });
-        return;
-      }
-      const from = this.roadFrom;
-      if (hasRoad(this.draft, from, name)) {
-        this.selected = { road: [from, name] };
-        this.armRoad(false);
-        this.refresh();
-        return;
-      }
-      this.roadButton.setAttribute('aria-pressed', 'false');
-      this.roadFrom = null;
-      this.change(addRoad(this.draft, from, name), () => { this.selected = { road: [from, name] }; });
+    if (!this.addingRoad) {
+      this.selected = { castle: name };
+      this.refresh();
       return;
     }
-    this.selected = { castle: name };
-    this.refresh();
+    if (!this.roadFrom || this.roadFrom === name) {
+      this.roadFrom = name;
+      this.refresh({ fields: false });
+      return;
+    }
+    const road = { road: [this.roadFrom, name] };
+    this.addingRoad = false;
+    this.roadFrom = null;
+    if (hasRoad(this.draft, ...road.road)) {
+      this.selected = road;
+      this.refresh();
+      return;
+    }
+    this.change(addRoad(this.draft, ...road.road), () => { this.selected = road; });
   }
 
   // A castle moved by dx, dy of the layout's units (a drag, an arrow key).
@@ -197,7 +202,7 @@ export class MapEditor {
   }
 
   caption() {
-    const roadStep = this.roadButton.getAttribute('aria-pressed') === 'true'
+    const roadStep = this.addingRoad
       ? (this.roadFrom ? `新路从城堡${this.roadFrom}出发：再点另一座城堡。` : '添加道路：点第一座城堡。') : '';
     return `正在编辑地图：${this.draft.castles.length} 座城堡，${this.draft.roads.length} 条路。${roadStep}`;
   }
@@ -206,8 +211,9 @@ export class MapEditor {
   // filled again (not while one is typed in).
   refresh({ fields = true } = {}) {
     const castle = this.draft.castles.find((c) => c.name === this.selected?.castle);
-    const road = this.selected?.road && this.draft.roads.find((r) => hasRoad({ roads: [r] }, ...this.selected.road));
+    const road = this.selected?.road && roadBetween(this.draft, ...this.selected.road);
     if (this.selected && !castle && !road) this.selected = null;
+    this.roadButton.setAttribute('aria-pressed', String(this.addingRoad));
     this.castlePart.hidden = !castle;
     this.roadPart.hidden = !road;
     if (castle) {
@@ -234,13 +240,23 @@ export class MapEditor {
     this.check();
   }
 
-  // The loader asked of this version; a later version's answer wins.
+  // The loader asked of this version, where it has not answered for it:
+  // one version at a time, and then the latest, whose answer is said.
   async check() {
-    const asked = ++this.checks;
-    const bytes = new TextEncoder().encode(mapText(this.draft));  // letters and digits: GBK as they are
+    const text = mapText(this.draft);
+    if (text === this.checked || text === this.checking) return;
     this.saveButton.disabled = true;
+    if (this.checking !== null) return;  // asked again of the latest once this answer comes
+    this.checking = text;
+    const bytes = new TextEncoder().encode(text);  // letters and digits: GBK as they are
     const said = await loaderSays(bytes).catch((error) => `无法检查：${error.message || error}`);
-    if (asked !== this.checks || !this.editing) return;
+    this.checking = null;
+    if (!this.editing) return;
+    if (mapText(this.draft) !== text) {
+      this.check();
+      return;
+    }
+    this.checked = text;
     this.verdict = said;
     const renamed = this.renamed?.length ? `改了名：${this.renamed.map(([old, now]) => `城堡${old} → 城堡${now}`).join('、')}。` : '';
     this.renamed = null;

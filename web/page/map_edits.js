@@ -33,7 +33,9 @@ export function setWealth(map, name, wealth) {
   return { ...map, castles: map.castles.map((castle) => (castle.name === name ? { ...castle, wealth } : castle)) };
 }
 
-export const hasRoad = (map, a, b) => map.roads.some((road) => samePair(road, a, b));
+// The road between a and b, if there is one.
+export const roadBetween = (map, a, b) => map.roads.find((road) => samePair(road, a, b));
+export const hasRoad = (map, a, b) => roadBetween(map, a, b) !== undefined;
 
 // A road from a to b; null where one is there already (the file gives a
 // road once: the loader keeps the first).

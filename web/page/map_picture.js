@@ -11,8 +11,8 @@ import { searchQuestion, searchVerdict, walkQuestion, walkVerdict } from './gues
 import { GameEvents } from './game_events.js';
 import { layOut } from './map_layout.js';
 import {
-  bothWords, chosenWords, mapCaption, playWords, queueWords, searchCaption, searchNotes, searchStepWords, searchTable,
-  takenWords, walkCaption, walkDetail, walkStepWords,
+  bothWords, chosenWords, comparedNote, comparedWords, fellNote, mapCaption, playWords, queueWords, searchCaption, searchNotes,
+  searchStepWords, searchTable, takenWords, walkCaption, walkDetail, walkStepWords,
 } from './map_words.js';
 import { MapEditor } from './map_editor.js';
 import { MapView, pairKey } from './map_view.js';
@@ -39,7 +39,7 @@ class Marks {
   }
 
   noted(notes) {
-    for (const [name, note] of notes) this.castle(name, null, { note: note.short, words: note.words });
+    for (const [name, note] of notes) this.castle(name, null, note);
   }
 }
 
@@ -279,15 +279,13 @@ export class MapPicture {
   // Every mark and word of the moment.
   mark() {
     if (!this.state || !this.view.places) return;
-    if (this.editor.editing) {
-      this.markEdit();
-      return;
-    }
+    const editing = this.editor.editing;
     const { play, answer, map } = this.state;
-    const both = Boolean(answer && !play && this.view.bothAsked);
+    const both = Boolean(answer && !play && !editing && this.view.bothAsked);
     const marks = new Marks();
     let shown;
-    if (play) shown = this.markPlay(play, marks);
+    if (editing) shown = this.markEdit(marks);
+    else if (play) shown = this.markPlay(play, marks);
     else if (both) shown = this.markBoth(marks);
     else if (answer?.kind === 'bestHp') shown = this.markSearch(answer, marks);
     else if (answer?.kind === 'bestWealth') shown = this.markWalk(answer, marks);
@@ -295,20 +293,15 @@ export class MapPicture {
     if (!shown.search) this.view.searchAt(null);
     if (!shown.walk) this.view.walkAt(null);
     if (!shown.steps) this.view.stepperAt(null);
-    this.view.compareWith(both ? shown.words : null, Boolean(answer && !play));
+    this.view.compareWith(both ? shown.words : null, Boolean(answer && !play && !editing));
     marks.castle(map.start, 'start');
     marks.castle(map.goal, 'goal');
     this.view.show({ ...shown, castles: marks.castles, roads: marks.roads, end: play?.end });
   }
 
-  markEdit() {
-    const marks = new Marks();
+  markEdit(marks) {
     this.editor.marks(marks);
-    for (const hide of ['searchAt', 'walkAt', 'stepperAt']) this.view[hide](null);
-    this.view.compareWith(null, false);
-    marks.castle(this.state.map.start, 'start');
-    marks.castle(this.state.map.goal, 'goal');
-    this.view.show({ castles: marks.castles, roads: marks.roads, caption: this.editor.caption(), detail: '' });
+    return { caption: this.editor.caption(), detail: '' };
   }
 
   markPlay(play, marks) {
@@ -372,13 +365,11 @@ export class MapPicture {
     const count = this.replay.at;
     const moment = walkAt(answer, count);
     const compared = moment.step?.compared ?? [];
-    for (const [name, wealth] of compared) marks.castle(name, 'compared', { note: `比${wealth}`, words: `贪心走法比较的邻居，财富值 ${wealth}` });
+    for (const [name, wealth] of compared) marks.castle(name, 'compared', comparedNote(wealth));
     marks.castle(moment.at, 'here', { current: 'step' });
-    if (moment.fell) marks.castle(moment.fell.to, null, { note: '血尽', words: '贪心走法到这里血量耗尽' });
+    if (moment.fell) marks.castle(moment.fell.to, null, fellNote);
     const steps = this.steps(walkStepWords(answer, moment, count));
-    this.view.walkAt({
-      compared: compared.map(([name, wealth]) => ({ words: `城堡${name}：财富值 ${wealth}${name === moment.step.to ? '，选中' : ''}`, chosen: name === moment.step.to })),
-    });
+    this.view.walkAt({ compared: comparedWords(moment.step) });
     return {
       caption: walkCaption(answer),
       detail: walkDetail(answer),
@@ -395,7 +386,7 @@ export class MapPicture {
     const { answers, map } = this.state;
     const words = bothWords(answers, map);
     for (const name of words.least) marks.castle(name, 'route');
-    if (words.fell) marks.castle(words.fell, null, { note: '血尽', words: '贪心走法到这里血量耗尽' });
+    if (words.fell) marks.castle(words.fell, null, fellNote);
     return {
       caption: words.caption,
       trail: words.least,

@@ -37,16 +37,16 @@ export function searchNotes(answer, moment, start) {
   const notes = new Map();
   const final = new Map(answer.castles.map((castle) => [castle.name, castle]));
   for (const castle of answer.castles) {
-    if (!castle.path) notes.set(castle.name, { short: '无路', words: `从城堡${start}出发无路可达` });
+    if (!castle.path) notes.set(castle.name, { note: '无路', words: `从城堡${start}出发无路可达` });
   }
   for (const [name, { total }] of moment.settled) {
     const castle = final.get(name);
     notes.set(name, {
-      short: `危${total} 血${castle?.hp ?? ''}`,
+      note: `危${total} 血${castle?.hp ?? ''}`,
       words: `最小危险值 ${total}，剩余血量 ${castle?.hp}，路线：${route(castle?.path ?? [name])}`,
     });
   }
-  for (const [name, { total }] of moment.frontier) notes.set(name, { short: `候${total}`, words: `候选，目前危险值 ${total}` });
+  for (const [name, { total }] of moment.frontier) notes.set(name, { note: `候${total}`, words: `候选，目前危险值 ${total}` });
   return notes;
 }
 
@@ -98,6 +98,16 @@ export function walkCaption(answer) {
   const way = [answer.start, ...answer.steps.map((step) => step.to)];
   return `财富值最高的路线${answer.reachesO ? '' : '（到不了城堡O）'}：${route(way)}，财富值 ${answer.total}。`;
 }
+
+// The notes the walk leaves on castles: one it compared, and where HP ran out.
+export const comparedNote = (wealth) => ({ note: `比${wealth}`, words: `贪心走法比较的邻居，财富值 ${wealth}` });
+export const fellNote = { note: '血尽', words: '贪心走法到这里血量耗尽' };
+
+// The neighbours a step compared, the one it chose marked.
+export const comparedWords = (step) => (step?.compared ?? []).map(([name, wealth]) => ({
+  words: `城堡${name}：财富值 ${wealth}${name === step.to ? '，选中' : ''}`,
+  chosen: name === step.to,
+}));
 
 // How the walk ended, or where a road is missing on it.
 export function walkDetail(answer) {
